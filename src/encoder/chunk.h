@@ -1,0 +1,32 @@
+// Cleaning the encoder's output chunks and finding its progress in them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorelda {
+
+// The chunk without NUL bytes.
+std::string StripNuls(std::string_view bytes);
+
+// The chunk without NUL bytes and without leading and trailing blanks
+// (the blank only: tabs, CR and LF stay).
+std::string CleanChunk(std::string_view bytes);
+
+// Finds the progress text, what stands between "f (" and the next ")".
+// Fed the NUL-free chunks in order, it reports the first complete progress
+// text of each chunk; a progress text split between two chunks is reported
+// with the chunk that completes it.
+class ProgressScanner {
+ public:
+  std::optional<std::string> Feed(std::string_view nulFreeChunk);
+
+ private:
+  std::string carry_;  // unfinished "f (..." or the tail that may start one
+};
+
+// The status line for a progress text: "正在转换, 已转换" + progress + ".".
+std::string ProgressStatus(const std::string& progress);
+
+}  // namespace vorelda

@@ -1,0 +1,23 @@
+// Where the encoder is, and what became of the output file.
+#pragma once
+
+#include <string>
+
+namespace vorelda {
+
+struct EncoderLocation {
+  std::string programFolder;  // the folder of the running program
+  std::string encoderPath;    // the encoder to exec (POSIX form)
+  std::string imageName;      // the encoder's process name, for KillProc
+};
+
+enum class FileState { Missing, Empty, HasData };
+
+// The encoder beside the running program. On POSIX, when there is none
+// beside it, the one on PATH.
+EncoderLocation LocateEncoder();
+
+// Whether a file exists and holds data; the file is not opened.
+FileState ProbeFile(const std::string& path);
+
+}  // namespace vorelda

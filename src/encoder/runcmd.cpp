@@ -1,0 +1,135 @@
+#include "encoder/runcmd.h"
+
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+#include "encoder/chunk.h"
+
+namespace vorelda {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Keeps the newest `limit` bytes of everything appended.
+class Tail {
+ public:
+  explicit Tail(size_t limit) : limit_(limit) {}
+  void Append(const std::string& s) {
+    if (limit_ == 0) return;
+    text_ += s;
+    if (text_.size() > 2 * limit_) text_.erase(0, text_.size() - limit_);
+  }
+  std::string Take() {
+    if (text_.size() > limit_) text_.erase(0, text_.size() - limit_);
+    return std::move(text_);
+  }
+
+ private:
+  size_t limit_;
+  std::string text_;
+};
+
+}  // namespace
+
+RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Child& child,
+                  RunHost& host) {
+  RunOutcome out;
+  if (command.empty()) {
+    out.end = RunEnd::EmptyCommand;
+    return out;
+  }
+
+  unsigned long error = 0;
+  switch (child.Launch(command, &error)) {
+    case LaunchStatus::PipeFailed:
+      out.end = RunEnd::PipeFailed;
+      out.systemError = error;
+      out.text = "CreatePipe failed. Error: " + std::to_string(error) + ".";
+      return out;
+    case LaunchStatus::NotFound:
+      out.end = RunEnd::NotFound;
+      out.text = "File or command not found";
+      return out;
+    case LaunchStatus::Started:
+      break;
+  }
+
+  const long chunkSize = options.chunkSize > 0 ? options.chunkSize : 1;
+  std::vector<char> buffer(static_cast<size_t>(chunkSize), '\0');
+  const Clock::time_point started = Clock::now();
+  auto timedOut = [&] {
+    if (options.timeoutSecs <= 0) return false;
+    auto whole = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started);
+    return whole.count() > options.timeoutSecs;
+  };
+
+  ProgressScanner scanner;
+  Tail tail(options.tailBytes);
+  std::string shown;  // the status text this run last set
+  bool quietSinceExit = false;
+  Clock::time_point quietFrom;
+
+  out.end = RunEnd::OutputEnded;
+  for (;;) {
+    WaitStatus wait = child.Wait(options.pollMs);
+    if (wait == WaitStatus::Ended) break;
+
+    if (wait == WaitStatus::Idle) {
+      host.ProcessEvents();
+      if (timedOut()) {
+        out.end = RunEnd::TimedOut;
+        break;
+      }
+      if (host.AbortRequested()) {
+        out.end = RunEnd::Aborted;
+        break;
+      }
+      // The child may be gone while something it started still holds the
+      // pipe open: stop once it has been quiet for a while.
+      if (child.Status(0).kind != ChildExit::Running) {
+        if (!quietSinceExit) {
+          quietSinceExit = true;
+          quietFrom = Clock::now();
+        } else if (Clock::now() - quietFrom > std::chrono::milliseconds(options.exitGraceMs)) {
+          break;
+        }
+      }
+      continue;
+    }
+
+    long n = child.Read(buffer.data(), chunkSize);
+    if (n <= 0) break;
+    quietSinceExit = false;
+    host.ProcessEvents();
+    if (timedOut()) {
+      out.end = RunEnd::TimedOut;
+      break;
+    }
+
+    std::string_view raw(buffer.data(), static_cast<size_t>(n));
+    if (auto progress = scanner.Feed(StripNuls(raw))) {
+      std::string status = ProgressStatus(child.Decode(*progress));
+      if (status != shown) {
+        host.SetStatus(status);
+        shown = std::move(status);
+      }
+    }
+    std::string cleaned = child.Decode(CleanChunk(raw));
+    tail.Append(cleaned);
+    if (options.keepAll) out.text += cleaned;
+
+    if (host.AbortRequested()) {
+      out.end = RunEnd::Aborted;
+      break;
+    }
+  }
+
+  out.exit = child.Status(out.end == RunEnd::OutputEnded ? 1000 : 0);
+  child.Close();
+  out.tail = tail.Take();
+  if (out.end == RunEnd::TimedOut) out.text = "Timeout";
+  return out;
+}
+
+}  // namespace vorelda

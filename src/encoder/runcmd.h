@@ -1,0 +1,56 @@
+// Running a console command hidden while its output is read, shown as
+// progress and collected.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "encoder/child.h"
+#include "encoder/cmdline.h"
+
+namespace vorelda {
+
+// What the run needs from the window it runs for.
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  virtual void ProcessEvents() = 0;                        // serve pending window events
+  virtual void SetStatus(const std::string& text) = 0;     // the status line
+  virtual bool AbortRequested() = 0;                       // the abort flag is set
+};
+
+struct RunOptions {
+  long chunkSize = 256;      // bytes per read, and the buffer size
+  long timeoutSecs = 0;      // 0 or less: no limit
+  bool keepAll = true;       // collect the whole output as the result text
+  size_t tailBytes = 4096;   // output kept in any case, the newest part
+  int pollMs = 20;           // longest wait before events are served again
+  int exitGraceMs = 500;     // silence tolerated after the child has exited
+};
+
+enum class RunEnd {
+  EmptyCommand,  // nothing to run
+  PipeFailed,    // the pipe could not be created
+  NotFound,      // the process could not be created
+  OutputEnded,   // the output ended: the normal end
+  Aborted,       // the abort flag was seen
+  TimedOut,      // the time limit passed
+};
+
+struct RunOutcome {
+  std::string text;            // the result: collected output or error text
+  RunEnd end = RunEnd::EmptyCommand;
+  unsigned long systemError = 0;
+  ChildExit exit;              // how the child stood when the run ended
+  std::string tail;            // the newest output, whatever keepAll says
+};
+
+// Runs the command, reading its output chunkSize bytes at a time until the
+// output ends, the abort flag is seen or the time limit passes. The status
+// line shows each new progress text. Texts of the result:
+// "" for an empty command, "CreatePipe failed. Error: N.",
+// "File or command not found", "Timeout", else the cleaned output.
+RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Child& child,
+                  RunHost& host);
+
+}  // namespace vorelda

@@ -1,0 +1,106 @@
+#include "window/controller.h"
+
+#include <cmath>
+
+#include "encoder/numbers.h"
+
+namespace vorelda {
+namespace {
+
+class HostAdapter : public RunHost {
+ public:
+  HostAdapter(ControllerPlatform& platform, const int16_t& aborted)
+      : platform_(platform), aborted_(aborted) {}
+  void ProcessEvents() override { platform_.ProcessEvents(); }
+  void SetStatus(const std::string& text) override { platform_.SetStatus(text); }
+  bool AbortRequested() override { return aborted_ == -1; }
+
+ private:
+  ControllerPlatform& platform_;
+  const int16_t& aborted_;
+};
+
+std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
+
+}  // namespace
+
+RunOptions DefaultStartOptions() {
+  RunOptions o;
+  o.chunkSize = 256;
+  o.timeoutSecs = 0;
+  o.keepAll = false;  // only the tail is used: memory stays flat on long runs
+  return o;
+}
+
+std::string ClipRefusal(const EncoderJob& job) {
+  if (job.clipMode == 0) return {};
+  double length = ReadNumber(job.lengthText);
+  if (!std::isfinite(length) || length <= 0) return Failed("截取长度必须是大于0的秒数");
+  double start = ReadNumber(job.startText);
+  if (!std::isfinite(start) || start < 0) return Failed("开始时间必须是不小于0的秒数");
+  return {};
+}
+
+std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, FileState output) {
+  if (aborted) return kStatusAborted;
+  switch (run.end) {
+    case RunEnd::EmptyCommand:
+      return Failed("没有可运行的命令");
+    case RunEnd::PipeFailed:
+      return Failed("无法创建管道 (错误 " + std::to_string(run.systemError) + ")");
+    case RunEnd::NotFound:
+      return Failed("找不到mencoder");
+    case RunEnd::TimedOut:
+      return Failed("mencoder超时");
+    case RunEnd::Aborted:
+    case RunEnd::OutputEnded:
+      break;
+  }
+  if (run.exit.kind == ChildExit::Signaled)
+    return Failed("mencoder异常终止 (信号 " + std::to_string(run.exit.code) + ")");
+  if (run.exit.kind == ChildExit::Exited && run.exit.code != 0)
+    return Failed("mencoder出错 (退出代码 " + std::to_string(run.exit.code) + ")");
+  if (output == FileState::Missing) return Failed("没有生成输出文件");
+  if (output == FileState::Empty) return Failed("输出文件为空");
+  return kStatusDone;
+}
+
+void Controller::Load() { aborted_ = 0; }
+
+void Controller::Start(const EncoderJob& job) {
+  if (running_) return;  // one run at a time; events inside a run may click Start again
+  aborted_ = 0;
+  platform_.SetStatus(kStatusStarting);
+
+  std::string refusal = ClipRefusal(job);
+  if (!refusal.empty()) {
+    platform_.SetStatus(refusal);
+    return;
+  }
+
+  running_ = true;
+  platform_.SetBusy(true);
+
+  EncoderLocation where = platform_.Encoder();
+  EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, job);
+  std::unique_ptr<Child> child = platform_.NewChild();
+  HostAdapter host(platform_, aborted_);
+  last_ = RunCmd(command, options, *child, host);
+  child.reset();
+
+  platform_.KillProc(where.imageName);
+
+  bool aborted = aborted_ == -1;
+  FileState output = aborted ? FileState::HasData : platform_.OutputFile(job.output);
+  platform_.SetStatus(FinalStatus(aborted, last_, output));
+
+  running_ = false;
+  platform_.SetBusy(false);
+}
+
+void Controller::Abort() {
+  aborted_ = -1;
+  platform_.KillProc(platform_.Encoder().imageName);
+}
+
+}  // namespace vorelda

@@ -1,0 +1,65 @@
+// Start and Abort: runs one conversion at a time and frames it with the
+// status texts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "encoder/child.h"
+#include "encoder/cmdline.h"
+#include "encoder/locate.h"
+#include "encoder/runcmd.h"
+
+namespace vorelda {
+
+inline constexpr const char* kStatusReady = "设置输入视频和输出路径后点击开始";
+inline constexpr const char* kStatusStarting = "开始转换到mp3";
+inline constexpr const char* kStatusDone = "转换完成!!!";
+inline constexpr const char* kStatusAborted = "转换中止!!!";
+inline constexpr const char* kStatusFailed = "转换失败!!!";
+
+// Everything the controller needs from the platform and the window.
+class ControllerPlatform {
+ public:
+  virtual ~ControllerPlatform() = default;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetBusy(bool busy) = 0;  // a run starts or ends
+  virtual void ProcessEvents() = 0;
+  virtual std::unique_ptr<Child> NewChild() = 0;
+  virtual void KillProc(const std::string& imageName) = 0;  // own children only
+  virtual EncoderLocation Encoder() = 0;
+  virtual FileState OutputFile(const std::string& path) = 0;
+};
+
+// The run Start asks for: 256-byte chunks, no time limit, only a tail kept.
+RunOptions DefaultStartOptions();
+
+class Controller {
+ public:
+  explicit Controller(ControllerPlatform& platform) : platform_(platform) {}
+
+  void Load();                       // the window has opened
+  void Start(const EncoderJob& job); // runs one conversion; returns when it ends
+  void Abort();                      // ends the running encoder
+
+  bool Running() const { return running_; }
+  int16_t Aborted() const { return aborted_; }
+  const RunOutcome& LastRun() const { return last_; }
+
+  // The status text for how a run ended (also used for refused starts).
+  static std::string FinalStatus(bool aborted, const RunOutcome& run, FileState output);
+
+  RunOptions options = DefaultStartOptions();  // Start's run: 256-byte chunks, no limit, a tail only
+
+ private:
+  ControllerPlatform& platform_;
+  int16_t aborted_ = 0;
+  bool running_ = false;
+  RunOutcome last_;
+};
+
+// Why the clip values cannot give a clip, or empty when they can.
+std::string ClipRefusal(const EncoderJob& job);
+
+}  // namespace vorelda
