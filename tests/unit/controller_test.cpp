@@ -1,0 +1,193 @@
+#include "window/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_child.h"
+
+namespace vorelda {
+namespace {
+
+using testing::FakeChild;
+using testing::Out;
+using testing::Quiet;
+
+// Records what the controller asks of the window and the system.
+struct FakePlatform : ControllerPlatform {
+  std::vector<std::string> statuses;
+  std::vector<bool> busy;
+  std::vector<std::string> kills;
+  std::vector<EncoderCommand> commands;
+  FileState output = FileState::HasData;
+  std::function<void(FakeChild&)> script;  // fills each new child's script
+  std::function<void()> onEvents;
+  int children = 0;
+
+  void SetStatus(const std::string& text) override { statuses.push_back(text); }
+  void SetBusy(bool b) override { busy.push_back(b); }
+  void ProcessEvents() override {
+    if (onEvents) onEvents();
+  }
+  std::unique_ptr<Child> NewChild() override {
+    ++children;
+    auto child = std::make_unique<RecordingChild>(*this);
+    if (script) script(*child);
+    return child;
+  }
+  void KillProc(const std::string& name) override { kills.push_back(name); }
+  EncoderLocation Encoder() override { return {"C:\\t", "/opt/t/mencoder", "mencoder.exe"}; }
+  FileState OutputFile(const std::string&) override { return output; }
+
+  struct RecordingChild : FakeChild {
+    explicit RecordingChild(FakePlatform& p) : platform(p) {}
+    LaunchStatus Launch(const EncoderCommand& c, unsigned long* e) override {
+      platform.commands.push_back(c);
+      return FakeChild::Launch(c, e);
+    }
+    FakePlatform& platform;
+  };
+
+  std::string Last() const { return statuses.empty() ? "" : statuses.back(); }
+};
+
+EncoderJob Job(int clip = 0, std::string start = "1", std::string length = "60") {
+  return {"C:\\v\\a.flv", "C:\\v\\a.flv.mp3", clip, std::move(start), std::move(length)};
+}
+
+TEST(Controller, FinishedRun) {
+  FakePlatform p;
+  p.script = [](FakeChild& c) { c.script = {Out("Pos: 1f ( 3%)\r"), Out("done")}; };
+  Controller ctl(p);
+  ctl.Load();
+  ctl.Start(Job(1));
+  EXPECT_EQ(p.statuses,
+            (std::vector<std::string>{"开始转换到mp3", "正在转换, 已转换 3%.", "转换完成!!!"}));
+  EXPECT_EQ(p.kills, std::vector<std::string>{"mencoder.exe"});
+  EXPECT_EQ(p.busy, (std::vector<bool>{true, false}));
+  ASSERT_EQ(p.commands.size(), 1u);
+  EXPECT_EQ(p.commands[0].cmdLine,
+            R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio  -ss 1 -endpos 60 "C:\v\a.flv"  -o "C:\v\a.flv.mp3")");
+  EXPECT_EQ(p.commands[0].argv.front(), "/opt/t/mencoder");
+  EXPECT_FALSE(ctl.Running());
+}
+
+TEST(Controller, AbortDuringRun) {
+  FakePlatform p;
+  Controller ctl(p);
+  int events = 0;
+  p.onEvents = [&] {
+    if (++events == 2) ctl.Abort();
+  };
+  p.script = [](FakeChild& c) {
+    c.exit = {ChildExit::Running, 0};
+    c.script = {Out("a"), Quiet(), Quiet(), Out("never")};
+  };
+  ctl.Start(Job());
+  EXPECT_EQ(p.Last(), "转换中止!!!");
+  EXPECT_EQ(ctl.Aborted(), -1);
+  // Once by Abort, once after the run.
+  EXPECT_EQ(p.kills.size(), 2u);
+  EXPECT_EQ(ctl.LastRun().end, RunEnd::Aborted);
+}
+
+TEST(Controller, AbortWhileIdleThenStartRunsToTheEnd) {
+  FakePlatform p;
+  p.script = [](FakeChild& c) { c.script = {Out("x"), Out("y")}; };
+  Controller ctl(p);
+  ctl.Abort();
+  EXPECT_EQ(ctl.Aborted(), -1);
+  EXPECT_TRUE(p.statuses.empty());
+  EXPECT_EQ(p.kills.size(), 1u);
+  ctl.Start(Job());
+  EXPECT_EQ(ctl.Aborted(), 0);
+  EXPECT_EQ(p.Last(), "转换完成!!!");
+}
+
+TEST(Controller, SecondStartDuringRunStartsNothing) {
+  FakePlatform p;
+  Controller ctl(p);
+  p.onEvents = [&] { ctl.Start(Job()); };
+  p.script = [](FakeChild& c) { c.script = {Out("a"), Quiet(), Out("b")}; };
+  ctl.Start(Job());
+  EXPECT_EQ(p.children, 1);
+  EXPECT_EQ(p.Last(), "转换完成!!!");
+  EXPECT_EQ(std::count(p.statuses.begin(), p.statuses.end(), "开始转换到mp3"), 1);
+}
+
+TEST(Controller, FailuresAreNotReportedAsSuccess) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeChild&)> child;
+    FileState output;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"encoder missing", [](FakeChild& c) { c.launch = LaunchStatus::NotFound; },
+       FileState::Missing, "转换失败!!! 找不到mencoder"},
+      {"pipe failed",
+       [](FakeChild& c) {
+         c.launch = LaunchStatus::PipeFailed;
+         c.launchError = 8;
+       },
+       FileState::Missing, "转换失败!!! 无法创建管道 (错误 8)"},
+      {"non-zero exit",
+       [](FakeChild& c) {
+         c.script = {Out("File not found: 'x'\n")};
+         c.exit = {ChildExit::Exited, 1};
+       },
+       FileState::HasData, "转换失败!!! mencoder出错 (退出代码 1)"},
+      {"killed from outside",
+       [](FakeChild& c) { c.exit = {ChildExit::Signaled, 9}; },
+       FileState::HasData, "转换失败!!! mencoder异常终止 (信号 9)"},
+      {"exit 0 without output file", [](FakeChild&) {}, FileState::Missing,
+       "转换失败!!! 没有生成输出文件"},
+      {"exit 0 with empty output file", [](FakeChild&) {}, FileState::Empty,
+       "转换失败!!! 输出文件为空"},
+      {"exit 0 with output", [](FakeChild&) {}, FileState::HasData, "转换完成!!!"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    p.script = c.child;
+    p.output = c.output;
+    Controller ctl(p);
+    ctl.Start(Job());
+    EXPECT_EQ(p.Last(), c.status) << c.name;
+    EXPECT_FALSE(ctl.Running()) << c.name;
+    EXPECT_EQ(p.busy.back(), false) << c.name;
+  }
+}
+
+TEST(Controller, ClipValuesThatCannotGiveAClipAreRefused) {
+  struct Case {
+    const char* start;
+    const char* length;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"1", "60", false},  {"", "60", false},     {"abc", "5", false},  {"0", "0.5", false},
+      {"1 0", "1", false}, {"&HFF", "10", false}, {"  ", "1", false},   {"1", "0", true},
+      {"1", "", true},     {"1", "abc", true},    {"1", "-5", true},    {"1", "1e400", true},
+      {"-5", "10", true},  {"1e400", "10", true}, {"1", "   ", true},   {"-0.001", "1", true},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    Controller ctl(p);
+    ctl.Start(Job(1, c.start, c.length));
+    bool refused = p.children == 0;
+    EXPECT_EQ(refused, c.refused) << "start '" << c.start << "' length '" << c.length << "'";
+    if (refused) EXPECT_EQ(p.Last().rfind("转换失败!!! ", 0), 0u) << p.Last();
+    EXPECT_FALSE(ctl.Running());
+  }
+  // The full form ignores the clip fields.
+  FakePlatform p;
+  Controller ctl(p);
+  ctl.Start(Job(0, "-5", "abc"));
+  EXPECT_EQ(p.children, 1);
+}
+
+}  // namespace
+}  // namespace vorelda

@@ -1,0 +1,166 @@
+#include "encoder/runcmd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_child.h"
+
+namespace vorelda {
+namespace {
+
+using namespace std::string_literals;
+using testing::FakeChild;
+using testing::Out;
+using testing::Quiet;
+
+struct RecordingHost : RunHost {
+  std::vector<std::string> statuses;
+  int events = 0;
+  bool abort = false;
+  void ProcessEvents() override { ++events; }
+  void SetStatus(const std::string& text) override { statuses.push_back(text); }
+  bool AbortRequested() override { return abort; }
+};
+
+EncoderCommand Command() { return {"enc.exe x", {"enc", "x"}}; }
+
+TEST(RunCmd, EmptyCommandStartsNothing) {
+  FakeChild child;
+  RecordingHost host;
+  RunOutcome out = RunCmd(EncoderCommand{}, RunOptions{}, child, host);
+  EXPECT_EQ(out.text, "");
+  EXPECT_EQ(out.end, RunEnd::EmptyCommand);
+  EXPECT_EQ(child.launches, 0);
+}
+
+TEST(RunCmd, LaunchFailuresGiveTheirTexts) {
+  FakeChild missing;
+  missing.launch = LaunchStatus::NotFound;
+  RecordingHost host;
+  RunOutcome out = RunCmd(Command(), RunOptions{}, missing, host);
+  EXPECT_EQ(out.text, "File or command not found");
+  EXPECT_EQ(out.end, RunEnd::NotFound);
+  EXPECT_TRUE(host.statuses.empty());
+
+  FakeChild noPipe;
+  noPipe.launch = LaunchStatus::PipeFailed;
+  noPipe.launchError = 8;
+  out = RunCmd(Command(), RunOptions{}, noPipe, host);
+  EXPECT_EQ(out.text, "CreatePipe failed. Error: 8.");
+  EXPECT_EQ(out.end, RunEnd::PipeFailed);
+  EXPECT_EQ(out.systemError, 8u);
+}
+
+TEST(RunCmd, CollectsCleanedChunksAndShowsProgress) {
+  FakeChild child;
+  child.exit = {ChildExit::Exited, 0};
+  child.script = {Out("  MEncoder\0 start \n"s), Out("Pos: 1.0s 25f ( 4%) 9fps\r"),
+                  Out("Pos: 1.1s 26f ( 4%) 9fps\r"), Out("Pos: 2.0s 50f ( 9%) 9fps\r")};
+  RecordingHost host;
+  RunOutcome out = RunCmd(Command(), RunOptions{}, child, host);
+  EXPECT_EQ(out.end, RunEnd::OutputEnded);
+  EXPECT_EQ(out.text,
+            "MEncoder start \nPos: 1.0s 25f ( 4%) 9fps\rPos: 1.1s 26f ( 4%) 9fps\r"
+            "Pos: 2.0s 50f ( 9%) 9fps\r");
+  EXPECT_EQ(out.tail, out.text);
+  // The same progress twice sets the status once.
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"正在转换, 已转换 4%.", "正在转换, 已转换 9%."}));
+  EXPECT_EQ(out.exit.kind, ChildExit::Exited);
+  EXPECT_EQ(child.closes, 1);
+  EXPECT_GE(host.events, 4);
+}
+
+TEST(RunCmd, ReadsInChunksOfTheAskedSize) {
+  FakeChild child;
+  child.script = {Out(std::string(1000, 'a'))};
+  RecordingHost host;
+  RunOptions options;
+  options.chunkSize = 256;
+  RunOutcome out = RunCmd(Command(), options, child, host);
+  EXPECT_EQ(out.text.size(), 1000u);
+  EXPECT_EQ(child.reads, 4);
+}
+
+TEST(RunCmd, AbortSeenAfterTheChunkItWasServedIn) {
+  FakeChild child;
+  RecordingHost host;
+  child.script = {Out("one 1f ( 1%)"), Out("two", [&] { host.abort = true; }), Out("three")};
+  child.exit = {ChildExit::Running, 0};
+  RunOutcome out = RunCmd(Command(), RunOptions{}, child, host);
+  EXPECT_EQ(out.end, RunEnd::Aborted);
+  EXPECT_EQ(out.text, "one 1f ( 1%)two");  // the chunk of the abort is kept
+  EXPECT_EQ(child.closes, 1);
+}
+
+TEST(RunCmd, AbortServedWhileTheChildIsSilent) {
+  FakeChild child;
+  RecordingHost host;
+  child.exit = {ChildExit::Running, 0};
+  child.script = {Out("start"), Quiet(), Quiet([&] { host.abort = true; }), Quiet(), Out("late")};
+  RunOutcome out = RunCmd(Command(), RunOptions{}, child, host);
+  EXPECT_EQ(out.end, RunEnd::Aborted);
+  EXPECT_EQ(out.text, "start");
+}
+
+TEST(RunCmd, KeepAllOffKeepsOnlyTheTail) {
+  FakeChild child;
+  for (int i = 0; i < 200; ++i) child.script.push_back(Out(std::string(255, 'x') + "\n"));
+  child.script.push_back(Out("Cannot open file/device."));
+  RecordingHost host;
+  RunOptions options;
+  options.keepAll = false;
+  options.tailBytes = 1000;
+  RunOutcome out = RunCmd(Command(), options, child, host);
+  EXPECT_EQ(out.text, "");
+  EXPECT_EQ(out.tail.size(), 1000u);
+  EXPECT_EQ(out.tail.substr(out.tail.size() - 24), "Cannot open file/device.");
+}
+
+TEST(RunCmd, StopsWhenTheChildIsGoneButThePipeStaysOpen) {
+  // Something the child started holds the pipe: after the child exits and
+  // the pipe stays quiet for the grace time, the run ends.
+  FakeChild child;
+  child.exit = {ChildExit::Exited, 0};
+  child.exitedWhileScriptRuns = true;
+  child.idleSleepMs = 5;
+  child.script.push_back(Out("done"));
+  for (int i = 0; i < 100000; ++i) child.script.push_back(Quiet());
+  RecordingHost host;
+  RunOptions options;
+  options.exitGraceMs = 50;
+  RunOutcome out = RunCmd(Command(), options, child, host);
+  EXPECT_EQ(out.end, RunEnd::OutputEnded);
+  EXPECT_EQ(out.text, "done");
+  EXPECT_GT(child.script.size(), 99000u);
+}
+
+TEST(RunCmd, TimeLimitAppliesWhileSilent) {
+  FakeChild child;
+  child.exit = {ChildExit::Running, 0};
+  child.idleSleepMs = 20;
+  child.script.push_back(Out("hello"));
+  for (int i = 0; i < 1000; ++i) child.script.push_back(Quiet());  // 20 s of silence
+  RecordingHost host;
+  RunOptions options;
+  options.timeoutSecs = 1;
+  auto begin = std::chrono::steady_clock::now();
+  RunOutcome out = RunCmd(Command(), options, child, host);
+  auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(out.end, RunEnd::TimedOut);
+  EXPECT_EQ(out.text, "Timeout");
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(RunCmd, NoTimeLimitWhenZero) {
+  FakeChild child;
+  child.script = {Out("a"), Quiet(), Out("b")};
+  RecordingHost host;
+  RunOptions options;
+  options.timeoutSecs = 0;
+  EXPECT_EQ(RunCmd(Command(), options, child, host).text, "ab");
+}
+
+}  // namespace
+}  // namespace vorelda
