@@ -1,0 +1,55 @@
+#include "window/platform_win32.h"
+
+#include "window/layout_win32.h"
+#include "winsvc/killproc.h"
+#include "winsvc/text_win32.h"
+
+namespace vorelda {
+
+void Win32Platform::SetStatus(const std::string& text) {
+  HWND label = GetDlgItem(form_, kIdLabel1);
+  if (label) SetWindowTextW(label, Widen(text).c_str());
+}
+
+void Win32Platform::SetBusy(bool busy) {
+  HWND start = GetDlgItem(form_, kIdCommand1);
+  HWND browse = GetDlgItem(form_, kIdCommand2);
+  HWND abort = GetDlgItem(form_, kIdCommand4);
+  if (busy) {
+    // Keep the keyboard alive: a disabled control cannot hold the focus.
+    HWND focus = GetFocus();
+    if ((focus == start || focus == browse) && abort) SetFocus(abort);
+  }
+  if (start) EnableWindow(start, busy ? FALSE : TRUE);
+  if (browse) EnableWindow(browse, busy ? FALSE : TRUE);
+}
+
+void Win32Platform::ProcessEvents() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quitSeen_ = true;
+      quitCode_ = static_cast<int>(msg.wParam);
+      continue;
+    }
+    if (form_ && IsWindow(form_) && IsDialogMessageW(form_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void Win32Platform::RepostQuit() {
+  if (!quitSeen_) return;
+  quitSeen_ = false;
+  PostQuitMessage(quitCode_);
+}
+
+std::unique_ptr<Child> Win32Platform::NewChild() { return vorelda::NewChild(); }
+
+void Win32Platform::KillProc(const std::string& imageName) { vorelda::KillProc(imageName); }
+
+EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
+
+FileState Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
+
+}  // namespace vorelda

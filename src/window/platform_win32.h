@@ -1,0 +1,33 @@
+// The controller's link to the Windows main window and services.
+#pragma once
+
+#include <windows.h>
+
+#include "window/controller.h"
+
+namespace vorelda {
+
+class Win32Platform : public ControllerPlatform {
+ public:
+  Win32Platform() = default;
+  void Attach(HWND form) { form_ = form; }  // the main window, once created
+
+  void SetStatus(const std::string& text) override;
+  void SetBusy(bool busy) override;
+  void ProcessEvents() override;
+  std::unique_ptr<Child> NewChild() override;
+  void KillProc(const std::string& imageName) override;
+  EncoderLocation Encoder() override;
+  FileState OutputFile(const std::string& path) override;
+
+  // ProcessEvents may take a WM_QUIT off the queue during a run; this puts
+  // it back once the run is over, so the program's own loop still ends.
+  void RepostQuit();
+
+ private:
+  HWND form_ = nullptr;
+  bool quitSeen_ = false;
+  int quitCode_ = 0;
+};
+
+}  // namespace vorelda
