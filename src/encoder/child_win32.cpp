@@ -1,0 +1,150 @@
+// The encoder as a hidden Windows child process whose standard output and
+// standard error share one anonymous pipe.
+#include <windows.h>
+
+#include <vector>
+
+#include "encoder/child.h"
+#include "winsvc/text_win32.h"
+
+namespace vorelda {
+namespace {
+
+class Win32Child : public Child {
+ public:
+  ~Win32Child() override { Close(); }
+
+  LaunchStatus Launch(const EncoderCommand& command, unsigned long* systemError) override {
+    Close();
+
+    SECURITY_ATTRIBUTES sa;
+    ZeroMemory(&sa, sizeof(sa));
+    sa.nLength = sizeof(sa);
+    sa.lpSecurityDescriptor = nullptr;
+    sa.bInheritHandle = TRUE;
+
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) {
+      if (systemError) *systemError = GetLastError();
+      return LaunchStatus::PipeFailed;
+    }
+    // Only the write end goes to the child; the read end stays ours alone.
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA si;
+    ZeroMemory(&si, sizeof(si));
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.hStdInput = nullptr;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.wShowWindow = SW_HIDE;
+
+    PROCESS_INFORMATION pi;
+    ZeroMemory(&pi, sizeof(pi));
+
+    // CreateProcessA may write into the command line: give it a copy.
+    std::string ansi = ToAnsi(command.cmdLine);
+    std::vector<char> line(ansi.begin(), ansi.end());
+    line.push_back('\0');
+
+    BOOL created = CreateProcessA(nullptr, line.data(), &sa, &sa, TRUE, NORMAL_PRIORITY_CLASS,
+                                  nullptr, nullptr, &si, &pi);
+    if (!created) {
+      CloseHandle(readEnd);
+      CloseHandle(writeEnd);
+      return LaunchStatus::NotFound;
+    }
+
+    // The child holds its own copy now; once it and whatever it started are
+    // gone, reads see the end of the pipe.
+    CloseHandle(writeEnd);
+
+    process_ = pi.hProcess;
+    thread_ = pi.hThread;
+    readEnd_ = readEnd;
+    exited_ = false;
+    return LaunchStatus::Started;
+  }
+
+  WaitStatus Wait(int timeoutMs) override {
+    if (!readEnd_) return WaitStatus::Ended;
+    WaitStatus now = Peek();
+    if (now != WaitStatus::Idle) return now;
+
+    DWORD ms = timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0;
+    if (!exited_) {
+      DWORD r = MsgWaitForMultipleObjects(1, &process_, FALSE, ms, QS_ALLINPUT);
+      if (r == WAIT_OBJECT_0) exited_ = true;
+    } else {
+      // The child is gone but something it started still holds the pipe:
+      // its handle stays signalled, so wait for window input alone.
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    }
+    return Peek();
+  }
+
+  long Read(char* buffer, long size) override {
+    if (!readEnd_ || size <= 0) return 0;
+    DWORD want = static_cast<DWORD>(size);
+    // Never ask for more than is waiting, so the read cannot block.
+    if (available_ > 0 && available_ < want) want = available_;
+    DWORD got = 0;
+    if (!ReadFile(readEnd_, buffer, want, &got, nullptr)) return 0;
+    available_ = available_ > got ? available_ - got : 0;
+    return static_cast<long>(got);
+  }
+
+  ChildExit Status(int waitMs) override {
+    ChildExit status;
+    if (!process_) return status;
+    DWORD ms = waitMs > 0 ? static_cast<DWORD>(waitMs) : 0;
+    if (WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return status;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_, &code)) return status;
+    status.kind = ChildExit::Exited;
+    status.code = static_cast<int>(code);
+    return status;
+  }
+
+  void Close() override {
+    if (process_) CloseHandle(process_);
+    process_ = nullptr;
+    if (thread_) CloseHandle(thread_);
+    thread_ = nullptr;
+    if (readEnd_) CloseHandle(readEnd_);
+    readEnd_ = nullptr;
+    available_ = 0;
+  }
+
+  std::string Decode(std::string_view bytes) const override { return FromAnsi(bytes); }
+
+ private:
+  WaitStatus Peek() {
+    DWORD avail = 0;
+    if (!PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &avail, nullptr)) {
+      // ERROR_BROKEN_PIPE is the normal end: every writer has gone. Any
+      // other failure leaves nothing more to read either.
+      available_ = 0;
+      return WaitStatus::Ended;
+    }
+    available_ = avail;
+    return avail > 0 ? WaitStatus::Readable : WaitStatus::Idle;
+  }
+
+  HANDLE process_ = nullptr;
+  HANDLE thread_ = nullptr;
+  HANDLE readEnd_ = nullptr;
+  DWORD available_ = 0;
+  bool exited_ = false;
+};
+
+static_assert(sizeof(SECURITY_ATTRIBUTES) == 12, "32-bit security attributes record");
+static_assert(sizeof(STARTUPINFOA) == 68, "32-bit start-up record");
+
+}  // namespace
+
+std::unique_ptr<Child> NewChild() { return std::make_unique<Win32Child>(); }
+
+}  // namespace vorelda

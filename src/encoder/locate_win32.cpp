@@ -1,0 +1,47 @@
+// The encoder beside the running program, on Windows.
+#include <windows.h>
+
+#include <vector>
+
+#include "encoder/locate.h"
+#include "winsvc/text_win32.h"
+
+namespace vorelda {
+namespace {
+
+// The full path of the running executable.
+std::wstring ModulePath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    if (buffer.size() >= 32768) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+EncoderLocation LocateEncoder() {
+  std::string path = Narrow(ModulePath());
+  size_t slash = path.find_last_of("\\/");
+  EncoderLocation where;
+  where.programFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  where.encoderPath = where.programFolder + "\\mencoder.exe";
+  where.imageName = "mencoder.exe";
+  return where;
+}
+
+FileState ProbeFile(const std::string& path) {
+  if (path.empty()) return FileState::Missing;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ZeroMemory(&data, sizeof(data));
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
+    return FileState::Missing;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::Missing;
+  if (data.nFileSizeHigh == 0 && data.nFileSizeLow == 0) return FileState::Empty;
+  return FileState::HasData;
+}
+
+}  // namespace vorelda
