@@ -1,0 +1,66 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "encoder/locate.h"
+
+namespace vorelda {
+namespace {
+
+std::string SelfPath() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+EncoderLocation LocateEncoder() {
+  EncoderLocation where;
+  where.programFolder = FolderOf(SelfPath());
+  where.imageName = "mencoder";
+
+  // VORELDA_ENCODER names the encoder to run instead, as a full path. Only
+  // the tests and the benchmark set it; the process name follows the file.
+  const char* forced = std::getenv("VORELDA_ENCODER");
+  if (forced && *forced) {
+    where.encoderPath = forced;
+    where.imageName = BaseName(where.encoderPath);
+    return where;
+  }
+
+  std::string beside = where.programFolder + "/mencoder";
+  where.encoderPath = IsExecutableFile(beside) ? beside : "mencoder";  // else found on PATH
+  return where;
+}
+
+FileState ProbeFile(const std::string& path) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileState::Missing;
+  return st.st_size > 0 ? FileState::HasData : FileState::Empty;
+}
+
+}  // namespace vorelda

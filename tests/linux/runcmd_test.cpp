@@ -1,0 +1,289 @@
+// Captured runs of the real encoder through the POSIX child.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "encoder/child.h"
+#include "encoder/cmdline.h"
+#include "encoder/locate.h"
+#include "encoder/runcmd.h"
+#include "encoder_fixtures.h"
+#include "winsvc/killproc.h"
+
+namespace vorelda {
+namespace {
+
+using namespace vorelda::testing;
+
+const std::string kStatusPrefix = "正在转换, 已转换";
+
+// A window stand-in: keeps the status texts, and can ask for an abort as
+// soon as the first progress shows, ending the encoder the way Abort does.
+class RecordingHost : public RunHost {
+ public:
+  void ProcessEvents() override { ++events; }
+  void SetStatus(const std::string& text) override {
+    statuses.push_back(text);
+    if (abortOnProgress && !aborted) {
+      aborted = true;
+      KillProc(imageName);
+    }
+  }
+  bool AbortRequested() override { return aborted; }
+
+  std::vector<std::string> statuses;
+  int events = 0;
+  bool abortOnProgress = false;
+  bool aborted = false;
+  std::string imageName = "mencoder";
+};
+
+// The 90-second test video, made once and shared by the tests.
+std::string Video90() {
+  static const std::string path = [] {
+    std::string dir = VORELDA_FIXTURE_DIR;
+    std::filesystem::create_directories(dir);
+    std::string p = dir + "/clip90.flv";
+    return MakeVideo(p, 90) ? p : std::string();
+  }();
+  return path;
+}
+
+class EncoderRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path().empty());
+    video = Video90();
+    ASSERT_FALSE(video.empty()) << "ffmpeg could not make the test video";
+    unsetenv("VORELDA_ENCODER");
+    encoder = LocateEncoder().encoderPath;
+  }
+
+  void TearDown() override {
+    // Whatever a test left behind is ended; nothing may stay a zombie.
+    KillProc("mencoder");
+    KillProc("sleep");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!OwnZombies().empty() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(OwnZombies().empty()) << "a child was left unreaped";
+  }
+
+  RunOutcome Run(const EncoderCommand& command, RunOptions options = {}) {
+    auto child = NewChild();
+    return RunCmd(command, options, *child, host);
+  }
+
+  RunOutcome Convert(const EncoderJob& job) {
+    EncoderCommand command;
+    command.argv = MakeArgs(encoder, job);
+    return Run(command);
+  }
+
+  TempDir dir;
+  std::string video;
+  std::string encoder;
+  RecordingHost host;
+};
+
+TEST_F(EncoderRun, WholeFileAndClipsLastAsLongAsAskedFor) {
+  struct Case {
+    const char* name;
+    int clipMode;
+    const char* start;
+    const char* length;
+    double seconds;
+  } cases[] = {
+      {"whole", 0, "30", "10", 90.0},  // clip fields are ignored when unticked
+      {"clip-30-10", 1, "30", "10", 10.0},
+      {"clip-1-60", 1, "1", "60", 60.0},
+      {"clip-grey-1-60", 2, "1", "60", 60.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EncoderJob job;
+    job.input = video;
+    job.output = dir / (std::string(c.name) + ".mp3");
+    job.clipMode = c.clipMode;
+    job.startText = c.start;
+    job.lengthText = c.length;
+    RunOutcome out = Convert(job);
+    EXPECT_EQ(out.end, RunEnd::OutputEnded);
+    EXPECT_EQ(out.exit.kind, ChildExit::Exited);
+    EXPECT_EQ(out.exit.code, 0) << out.tail;
+    EXPECT_EQ(ProbeFile(job.output), FileState::HasData);
+    double seconds = AudioSeconds(job.output);
+    std::cout << "[ duration ] " << c.name << ": " << seconds << " s (expected " << c.seconds
+              << " s)\n";
+    RecordProperty(c.name, std::to_string(seconds));
+    EXPECT_NEAR(seconds, c.seconds, 0.5);
+  }
+}
+
+TEST_F(EncoderRun, ProgressReachesTheStatusLineAndTheOutputIsCollected) {
+  EncoderJob job;
+  job.input = video;
+  job.output = dir / "out.mp3";
+  RunOutcome out = Convert(job);
+  ASSERT_EQ(out.end, RunEnd::OutputEnded);
+  ASSERT_GE(host.statuses.size(), 3u);
+  for (const std::string& s : host.statuses) {
+    ASSERT_EQ(s.rfind(kStatusPrefix, 0), 0u) << s;
+    EXPECT_EQ(s.back(), '.');
+    EXPECT_NE(s.find('%'), std::string::npos) << s;
+  }
+  // The run goes on to the end of the input.
+  EXPECT_EQ(host.statuses.back(), kStatusPrefix + "100%.");
+  EXPECT_NE(out.text.find("f ("), std::string::npos);
+  EXPECT_EQ(out.text.find('\0'), std::string::npos);
+  EXPECT_TRUE(OwnChildren().empty()) << "the encoder is reaped when the run ends";
+}
+
+TEST_F(EncoderRun, OddFileNameConvertsToExactlyTheExpectedOutput) {
+  const std::string name = "-a \"b\" 视频.flv";
+  ASSERT_TRUE(std::filesystem::copy_file(video, dir / name));
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EncoderJob job;
+  job.input = name;  // relative, as the dash must not read as an option
+  job.output = name + ".mp3";
+  RunOutcome out = Convert(job);
+  ASSERT_EQ(chdir(old), 0);
+
+  EXPECT_EQ(out.end, RunEnd::OutputEnded);
+  EXPECT_EQ(out.exit.code, 0) << out.tail;
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{name, name + ".mp3"}));
+  EXPECT_NEAR(AudioSeconds(dir / (name + ".mp3")), 90.0, 0.5);
+}
+
+TEST_F(EncoderRun, ErrorsComeBackAsTexts) {
+  EXPECT_EQ(Run(EncoderCommand{}).text, "");
+  EXPECT_EQ(Run(EncoderCommand{}).end, RunEnd::EmptyCommand);
+
+  EncoderJob job;
+  job.input = video;
+  job.output = dir / "never.mp3";
+
+  // A missing program, named by path or searched on PATH, or a file that
+  // cannot be executed: the run never starts.
+  const std::string notExecutable = dir / "mencoder";
+  { std::ofstream(notExecutable) << "not a program\n"; }
+  for (const std::string& program :
+       {dir / "no-such-dir/mencoder", std::string("vorelda-no-such-encoder"), notExecutable}) {
+    SCOPED_TRACE(program);
+    EncoderCommand command;
+    command.argv = MakeArgs(program, job);
+    RunOutcome out = Run(command);
+    EXPECT_EQ(out.end, RunEnd::NotFound);
+    EXPECT_EQ(out.text, "File or command not found");
+  }
+  EXPECT_TRUE(host.statuses.empty());
+  EXPECT_EQ(ProbeFile(job.output), FileState::Missing);
+
+  // The override the tests and the benchmark use.
+  setenv("VORELDA_ENCODER", (dir / "gone/mencoder").c_str(), 1);
+  EncoderLocation where = LocateEncoder();
+  unsetenv("VORELDA_ENCODER");
+  EXPECT_EQ(where.encoderPath, dir / "gone/mencoder");
+  EncoderCommand command;
+  command.argv = MakeArgs(where.encoderPath, job);
+  EXPECT_EQ(Run(command).text, "File or command not found");
+}
+
+TEST_F(EncoderRun, PipeFailureReportsTheSystemError) {
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  // No room above the lowest free descriptor: the pipe gets none.
+  int lowestFree = 0;
+  while (fcntl(lowestFree, F_GETFD) != -1) ++lowestFree;
+  struct rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  EncoderCommand command;
+  command.argv = {"/bin/true"};
+  RunOutcome out = Run(command);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(out.end, RunEnd::PipeFailed);
+  EXPECT_EQ(out.text, "CreatePipe failed. Error: " + std::to_string(EMFILE) + ".");
+}
+
+TEST_F(EncoderRun, FailingEncoderShowsItsExitCode) {
+  EncoderJob job;
+  job.input = dir / "missing.flv";
+  job.output = dir / "missing.flv.mp3";
+  RunOutcome out = Convert(job);
+  EXPECT_EQ(out.end, RunEnd::OutputEnded);
+  EXPECT_EQ(out.exit.kind, ChildExit::Exited);
+  EXPECT_EQ(out.exit.code, 1);
+  EXPECT_NE(out.text.find("missing.flv"), std::string::npos) << "stderr reaches the pipe too";
+}
+
+TEST_F(EncoderRun, SilentChildTimesOutAndIsEndedAfterwards) {
+  EncoderCommand command;
+  command.argv = {"sleep", "30"};
+  RunOptions options;
+  options.timeoutSecs = 1;
+  auto begun = std::chrono::steady_clock::now();
+  RunOutcome out = Run(command, options);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  EXPECT_EQ(out.end, RunEnd::TimedOut);
+  EXPECT_EQ(out.text, "Timeout");
+  EXPECT_EQ(out.exit.kind, ChildExit::Running);
+  EXPECT_LT(took, 10.0);
+  EXPECT_GT(host.events, 0) << "the window is served while the child is silent";
+
+  // Still running after the run, and ours: ending it by name also reaps it.
+  ASSERT_EQ(OwnChildren().size(), 1u);
+  KillProc("sleep");
+  EXPECT_TRUE(OwnChildren().empty());
+}
+
+TEST_F(EncoderRun, AbortAfterTheFirstProgressEndsTheEncoder) {
+  EncoderJob job;
+  job.input = video;
+  job.output = dir / "aborted.mp3";
+  host.abortOnProgress = true;
+  RunOutcome out = Convert(job);
+  EXPECT_EQ(out.end, RunEnd::Aborted);
+  EXPECT_EQ(host.statuses.size(), 1u);
+  EXPECT_NE(out.text.find("f ("), std::string::npos) << "the chunk read before the abort is kept";
+
+  // What the Start action does after its run: end whatever is left by name.
+  KillProc("mencoder");
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!OwnChildren().empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(OwnChildren().empty()) << "no encoder and no zombie after an abort";
+  double seconds = AudioSeconds(job.output);
+  EXPECT_LT(seconds, 80.0) << "the encoder did not run to its end";
+}
+
+TEST(EncoderDecode, InvalidUtf8IsReplaced) {
+  auto child = NewChild();
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"Pos: 1.0s 25f ( 4%)\r", "Pos: 1.0s 25f ( 4%)\r"},
+      {"视频", "视频"},
+      {"a\xFF" "b", "a" + fffd + "b"},
+      {"\xC0\xAF", fffd + fffd},                 // overlong
+      {"\xED\xA0\x80", fffd + fffd + fffd},      // surrogate
+      {"\xE8\xA7", fffd},                        // cut short at the end
+      {"\xE8\xA7x", fffd + "x"},                 // cut short in the middle
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
+      {"\xF0\x9F\x8E\xAC", "\xF0\x9F\x8E\xAC"},  // four bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(child->Decode(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace vorelda
