@@ -1,0 +1,368 @@
+// fake_mencoder.exe: a stand-in for the encoder in the Windows tests. Copy it
+// beside the program as mencoder.exe. It replays output recorded from the
+// real encoder (tests/win32/fixtures/mencoder-transcript.txt, built in) and
+// behaves as the scenario asks.
+//
+// The scenario comes from the environment variable VORELDA_FAKE_SCENARIO;
+// when that is unset or empty, from the first line of a file named
+// fake-scenario.txt in the folder of the running exe; otherwise "replay".
+// Children inherit the environment, so a test sets the variable before it
+// starts the program that runs the encoder.
+//
+//   replay          the recorded output in small writes with short pauses;
+//                   exit 0. (default)
+//   nul             a few progress lines with NUL bytes inside them; exit 0.
+//   silent:N        one line, then nothing for N seconds, then a last line;
+//                   exit 0.
+//   fail            the real encoder's messages for a missing input file
+//                   (banner on stdout, errors on stderr, naming the input
+//                   path from the command line); exit 1, no output file.
+//   flood:MB        exactly MB mebibytes (may be fractional) of progress
+//                   lines, as fast as they go; exit 0.
+//   long:SECONDS    the recorded header, then ten progress lines a second
+//                   for SECONDS seconds (0% to 100%), then the recorded
+//                   trailer; exit 0. For tests that abort a run.
+//   grandchild[:S]  one line, then starts a copy of itself that inherits the
+//                   pipe and sleeps S seconds (default 60), prints
+//                   "spawned pid N" and exits 0 at once.
+//
+// Every scenario but fail writes some bytes to the file named after -o, when
+// the command line has one: a few at the start, the rest at the end. If that
+// file cannot be created it prints an error and exits 1.
+//
+// Other variables:
+//   VORELDA_FAKE_ARGS=path     the exe writes its own command line, exactly
+//                              as GetCommandLineA gives it, to that file.
+//   VORELDA_FAKE_PIDFILE=path  --vorelda-spawn writes the new pid there.
+//
+// Helper modes, chosen by the first argument (they ignore the scenario):
+//   --vorelda-sleep N          sleeps N seconds, exit 0.
+//   --vorelda-spawn EXE N      starts "EXE" --vorelda-sleep N, inheriting
+//                              the standard handles, prints "spawned pid P",
+//                              writes P to VORELDA_FAKE_PIDFILE if set,
+//                              exits 0 (3 if it could not start EXE).
+//
+// A write to a closed pipe ends the exe with code 2, as the real encoder
+// does when its output goes away.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const unsigned char kTranscript[] = {
+#include "encoder_transcript.inc"
+};
+const std::string kRecorded(reinterpret_cast<const char*>(kTranscript), sizeof(kTranscript));
+
+// Splits a command line the way the program builds them: blanks separate,
+// double quotes group and are dropped.
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string token;
+    bool quoted = false;
+    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+      if (line[i] == '"') {
+        quoted = !quoted;
+      } else {
+        token.push_back(line[i]);
+      }
+      ++i;
+    }
+    out.push_back(token);
+  }
+  return out;
+}
+
+std::string Env(const char* name) {
+  char buffer[4096];
+  DWORD n = GetEnvironmentVariableA(name, buffer, sizeof(buffer));
+  if (n == 0 || n >= sizeof(buffer)) return {};
+  return std::string(buffer, n);
+}
+
+std::string ExePath() {
+  char buffer[4096];
+  DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
+  if (n == 0 || n >= sizeof(buffer)) return {};
+  return std::string(buffer, n);
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  if (!bytes.empty()) WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::string ReadFirstLine(const std::string& path) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return {};
+  char buffer[256];
+  DWORD got = 0;
+  ReadFile(f, buffer, sizeof(buffer), &got, nullptr);
+  CloseHandle(f);
+  std::string line(buffer, got);
+  size_t end = line.find_first_of("\r\n");
+  return end == std::string::npos ? line : line.substr(0, end);
+}
+
+void Put(DWORD which, const std::string& bytes) {
+  HANDLE h = GetStdHandle(which);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
+                   nullptr)) {
+      if (GetLastError() == ERROR_NO_DATA || GetLastError() == ERROR_BROKEN_PIPE) ExitProcess(2);
+      return;
+    }
+    done += written;
+  }
+}
+
+void Out(const std::string& bytes) { Put(STD_OUTPUT_HANDLE, bytes); }
+void Err(const std::string& bytes) { Put(STD_ERROR_HANDLE, bytes); }
+
+// What the command line asks of the encoder.
+struct Request {
+  std::string input;
+  std::string output;  // empty: no -o
+};
+
+Request ParseRequest(const std::vector<std::string>& args) {
+  Request r;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o") {
+      if (i + 1 < args.size()) r.output = args[++i];
+    } else if (a == "-oac" || a == "-ovc" || a == "-of" || a == "-ss" || a == "-endpos") {
+      ++i;
+    } else if (r.input.empty() && (a.empty() || a[0] != '-')) {
+      r.input = a;
+    }
+  }
+  return r;
+}
+
+// The output file: opened at the start like the real encoder does.
+class OutputFile {
+ public:
+  bool Open(const std::string& path) {
+    if (path.empty()) return true;
+    h_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h_ != INVALID_HANDLE_VALUE;
+  }
+  void Write(size_t count) {
+    if (h_ == INVALID_HANDLE_VALUE) return;
+    std::string frame(count, '\x55');
+    if (count >= 2) {
+      frame[0] = '\xff';
+      frame[1] = '\xfb';
+    }
+    DWORD written = 0;
+    WriteFile(h_, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
+  }
+  ~OutputFile() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+
+ private:
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+
+std::string StatusLine(int frame, int percent) {
+  char line[128];
+  std::snprintf(line, sizeof(line),
+                "Pos:%6.1fs %6df (%2d%%)  0.00fps Trem:   0min   0mb  A-V:0.000 [0:0]\r",
+                frame * 0.04, frame, percent);
+  return line;
+}
+
+// The recorded output before the first progress line, and after the last.
+std::string Header() { return kRecorded.substr(0, kRecorded.find("Pos:")); }
+std::string Trailer() {
+  size_t last = kRecorded.rfind('\r');
+  return last == std::string::npos ? std::string() : kRecorded.substr(last + 1);
+}
+
+int Replay() {
+  static const size_t kPieces[] = {53, 117, 200, 31, 256, 89};
+  size_t at = 0;
+  for (size_t n = 0; at < kRecorded.size(); ++n) {
+    size_t piece = kPieces[n % (sizeof(kPieces) / sizeof(kPieces[0]))];
+    Out(kRecorded.substr(at, piece));
+    at += piece;
+    Sleep(1);
+  }
+  return 0;
+}
+
+// A literal with the NUL bytes inside it.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+int Nul() {
+  Out(Bytes("\0\0MEncoder (fake)\n"));
+  Out(Bytes("Pos:   0.0s      1f (\0 7%)  0.00fps\r"));
+  Sleep(1);
+  Out(Bytes("\0Pos:   0.1s  \0    2f ( 9%\0)  0.00fps\r\0"));
+  Sleep(1);
+  Out(Bytes("Exiting...\0\n"));
+  return 0;
+}
+
+int Silent(int seconds) {
+  Out("MEncoder (fake): waiting\n");
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  Out("Exiting...\n");
+  return 0;
+}
+
+int Fail(const Request& r) {
+  Out(kRecorded.substr(0, kRecorded.find('\n') + 1));
+  Err("File not found: '" + r.input + "'\n");
+  Err("Failed to open " + r.input + ".\n");
+  Err("Cannot open file/device.\n");
+  Out("\nExiting...\n");
+  return 1;
+}
+
+int Flood(double mebibytes) {
+  size_t total = mebibytes > 0 ? static_cast<size_t>(mebibytes * 1048576.0) : 0;
+  std::string block;
+  int frame = 1;
+  size_t sent = 0;
+  while (sent < total) {
+    block.clear();
+    while (block.size() < 65536) block += StatusLine(frame++, 42);
+    if (block.size() > total - sent) block.resize(total - sent);
+    Out(block);
+    sent += block.size();
+  }
+  return 0;
+}
+
+int Long(int seconds, OutputFile& output) {
+  Out(Header());
+  int count = seconds > 0 ? seconds * 10 : 1;
+  for (int i = 1; i <= count; ++i) {
+    Sleep(100);
+    Out(StatusLine(i, i * 100 / count));
+    output.Write(64);
+  }
+  Out(Trailer());
+  return 0;
+}
+
+// Starts "exe" --vorelda-sleep seconds with this process's standard handles.
+DWORD SpawnSleeper(const std::string& exe, int seconds) {
+  STARTUPINFOA si;
+  ZeroMemory(&si, sizeof(si));
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+
+  PROCESS_INFORMATION pi;
+  ZeroMemory(&pi, sizeof(pi));
+  std::string line = "\"" + exe + "\" --vorelda-sleep " + std::to_string(seconds);
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return 0;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return pi.dwProcessId;
+}
+
+int Spawn(const std::string& exe, int seconds) {
+  DWORD pid = SpawnSleeper(exe, seconds);
+  if (pid == 0) return 3;
+  std::string pidFile = Env("VORELDA_FAKE_PIDFILE");
+  if (!pidFile.empty()) WriteWholeFile(pidFile, std::to_string(pid));
+  Out("spawned pid " + std::to_string(pid) + "\n");
+  return 0;
+}
+
+int Number(const std::string& scenario, int fallback) {
+  size_t colon = scenario.find(':');
+  if (colon == std::string::npos) return fallback;
+  return std::atoi(scenario.c_str() + colon + 1);
+}
+
+std::string Scenario() {
+  std::string s = Env("VORELDA_FAKE_SCENARIO");
+  if (!s.empty()) return s;
+  std::string exe = ExePath();
+  size_t slash = exe.find_last_of("\\/");
+  if (slash != std::string::npos) s = ReadFirstLine(exe.substr(0, slash + 1) + "fake-scenario.txt");
+  return s.empty() ? "replay" : s;
+}
+
+bool Is(const std::string& scenario, const char* name) {
+  return scenario.compare(0, scenario.find(':'), name) == 0;
+}
+
+}  // namespace
+
+int main() {
+  const std::string commandLine = GetCommandLineA();
+  const std::vector<std::string> args = SplitCommandLine(commandLine);
+
+  if (args.size() >= 3 && args[1] == "--vorelda-sleep") {
+    Sleep(static_cast<DWORD>(std::atoi(args[2].c_str())) * 1000);
+    return 0;
+  }
+  if (args.size() >= 4 && args[1] == "--vorelda-spawn") return Spawn(args[2], std::atoi(args[3].c_str()));
+
+  std::string argsFile = Env("VORELDA_FAKE_ARGS");
+  if (!argsFile.empty()) WriteWholeFile(argsFile, commandLine);
+
+  const std::string scenario = Scenario();
+  const Request request = ParseRequest(args);
+  if (Is(scenario, "fail")) return Fail(request);
+
+  OutputFile output;
+  if (!output.Open(request.output)) {
+    Out(kRecorded.substr(0, kRecorded.find('\n') + 1));
+    Err("Cannot open output file '" + request.output + "'.\n");
+    return 1;
+  }
+  output.Write(417);
+
+  int code = 0;
+  if (Is(scenario, "nul")) {
+    code = Nul();
+  } else if (Is(scenario, "silent")) {
+    code = Silent(Number(scenario, 5));
+  } else if (Is(scenario, "flood")) {
+    size_t colon = scenario.find(':');
+    code = Flood(colon == std::string::npos ? 1.0 : std::atof(scenario.c_str() + colon + 1));
+  } else if (Is(scenario, "long")) {
+    code = Long(Number(scenario, 10), output);
+  } else if (Is(scenario, "grandchild")) {
+    Out("MEncoder (fake): starting a helper\n");
+    code = Spawn(ExePath(), Number(scenario, 60));
+  } else {
+    code = Replay();
+  }
+  output.Write(4096);
+  return code;
+}
