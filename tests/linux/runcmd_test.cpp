@@ -266,6 +266,61 @@ TEST_F(EncoderRun, AbortAfterTheFirstProgressEndsTheEncoder) {
   EXPECT_LT(seconds, 80.0) << "the encoder did not run to its end";
 }
 
+TEST_F(EncoderRun, ChildGetsNoInputAndDefaultSigpipeWhileThisProgramIgnoresIt) {
+  RunOptions options;
+  options.timeoutSecs = 5;
+
+  // Standard input is empty, never the caller's.
+  EncoderCommand cat;
+  cat.argv = {"cat"};
+  RunOutcome out = Run(cat, options);
+  EXPECT_EQ(out.end, RunEnd::OutputEnded);
+  EXPECT_EQ(out.exit.code, 0);
+
+  // The child may die of SIGPIPE as usual (bit 13 of its ignored set is clear) ...
+  EncoderCommand status;
+  status.argv = {"grep", "^SigIgn:", "/proc/self/status"};
+  out = Run(status, options);
+  ASSERT_EQ(out.end, RunEnd::OutputEnded);
+  size_t colon = out.text.find(':');
+  ASSERT_NE(colon, std::string::npos) << out.text;
+  unsigned long long ignored = std::strtoull(out.text.c_str() + colon + 1, nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << out.text;
+
+  // ... while this program survives a write to a pipe nobody reads.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  errno = 0;
+  EXPECT_EQ(write(fds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(fds[1]);
+}
+
+TEST_F(EncoderRun, LocatesTheEncoderAndProbesFilesWithoutOpeningThem) {
+  unsetenv("VORELDA_ENCODER");
+  EncoderLocation here = LocateEncoder();
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(here.programFolder, self.substr(0, self.rfind('/')));
+  EXPECT_EQ(here.imageName, "mencoder");
+
+  setenv("VORELDA_ENCODER", "/opt/x/fake-encoder", 1);
+  EncoderLocation forced = LocateEncoder();
+  unsetenv("VORELDA_ENCODER");
+  EXPECT_EQ(forced.encoderPath, "/opt/x/fake-encoder");
+  EXPECT_EQ(forced.imageName, "fake-encoder");
+
+  { std::ofstream(dir / "empty"); }
+  { std::ofstream(dir / "data") << "x"; }
+  std::filesystem::create_directory(dir / "folder");
+  chmod((dir / "data").c_str(), 0);  // probing must not need to read it
+  EXPECT_EQ(ProbeFile(dir / "none"), FileState::Missing);
+  EXPECT_EQ(ProbeFile(""), FileState::Missing);
+  EXPECT_EQ(ProbeFile(dir / "folder"), FileState::Missing);
+  EXPECT_EQ(ProbeFile(dir / "empty"), FileState::Empty);
+  EXPECT_EQ(ProbeFile(dir / "data"), FileState::HasData);
+}
+
 TEST(EncoderDecode, InvalidUtf8IsReplaced) {
   auto child = NewChild();
   const std::string fffd = "\xEF\xBF\xBD";
