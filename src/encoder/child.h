@@ -10,7 +10,12 @@
 
 namespace vorelda {
 
-enum class LaunchStatus { Started, PipeFailed, NotFound };
+enum class LaunchStatus {
+  Started,
+  PipeFailed,   // the pipe could not be created
+  NotFound,     // the process could not be created
+  Unencodable,  // the command holds characters the system's code page lacks
+};
 
 enum class WaitStatus {
   Readable,  // output is waiting to be read

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "encoder/chunk.h"
@@ -49,6 +50,12 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       return out;
     case LaunchStatus::NotFound:
       out.end = RunEnd::NotFound;
+      out.text = "File or command not found";
+      return out;
+    case LaunchStatus::Unencodable:
+      // Started with look-alike characters, the command could name another
+      // file: it is not started at all.
+      out.end = RunEnd::Unencodable;
       out.text = "File or command not found";
       return out;
     case LaunchStatus::Started:
@@ -123,6 +130,11 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       out.end = RunEnd::Aborted;
       break;
     }
+    // A short read has emptied the pipe. The encoder writes one status line
+    // per frame, and waking for each of them costs the loop more than its
+    // reading; a moment's pause lets the next reads find whole chunks.
+    if (n < chunkSize && options.gatherMs > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(options.gatherMs));
   }
 
   out.exit = child.Status(out.end == RunEnd::OutputEnded ? 1000 : 0);

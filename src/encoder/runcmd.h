@@ -25,6 +25,7 @@ struct RunOptions {
   bool keepAll = true;       // collect the whole output as the result text
   size_t tailBytes = 4096;   // output kept in any case, the newest part
   int pollMs = 20;           // longest wait before events are served again
+  int gatherMs = 0;          // pause after a read that emptied the pipe
   int exitGraceMs = 500;     // silence tolerated after the child has exited
 };
 
@@ -32,6 +33,7 @@ enum class RunEnd {
   EmptyCommand,  // nothing to run
   PipeFailed,    // the pipe could not be created
   NotFound,      // the process could not be created
+  Unencodable,   // not started: a name the system's code page cannot hold
   OutputEnded,   // the output ended: the normal end
   Aborted,       // the abort flag was seen
   TimedOut,      // the time limit passed

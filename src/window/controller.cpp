@@ -29,6 +29,7 @@ RunOptions DefaultStartOptions() {
   o.chunkSize = 256;
   o.timeoutSecs = 0;
   o.keepAll = false;  // only the tail is used: memory stays flat on long runs
+  o.gatherMs = 10;    // fewer wake-ups while the encoder streams status lines
   return o;
 }
 
@@ -50,6 +51,8 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, FileSta
       return Failed("无法创建管道 (错误 " + std::to_string(run.systemError) + ")");
     case RunEnd::NotFound:
       return Failed("找不到mencoder");
+    case RunEnd::Unencodable:
+      return Failed("文件名含有系统代码页无法表示的字符");
     case RunEnd::TimedOut:
       return Failed("mencoder超时");
     case RunEnd::Aborted:

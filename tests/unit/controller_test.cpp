@@ -134,6 +134,9 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
          c.launchError = 8;
        },
        FileState::Missing, "转换失败!!! 无法创建管道 (错误 8)"},
+      {"name outside the code page",
+       [](FakeChild& c) { c.launch = LaunchStatus::Unencodable; }, FileState::Missing,
+       "转换失败!!! 文件名含有系统代码页无法表示的字符"},
       {"non-zero exit",
        [](FakeChild& c) {
          c.script = {Out("File not found: 'x'\n")};
