@@ -15,13 +15,19 @@ void Win32Platform::SetBusy(bool busy) {
   HWND start = GetDlgItem(form_, kIdCommand1);
   HWND browse = GetDlgItem(form_, kIdCommand2);
   HWND abort = GetDlgItem(form_, kIdCommand4);
+  HWND focus = GetFocus();
   if (busy) {
-    // Keep the keyboard alive: a disabled control cannot hold the focus.
-    HWND focus = GetFocus();
-    if ((focus == start || focus == browse) && abort) SetFocus(abort);
+    // A disabled control cannot keep the focus: hand it to Abort, the one
+    // button that means something during a run, and give it back after.
+    focusMoved_ = (focus == start || focus == browse) && abort;
+    if (focusMoved_) SetFocus(abort);
   }
   if (start) EnableWindow(start, busy ? FALSE : TRUE);
   if (browse) EnableWindow(browse, busy ? FALSE : TRUE);
+  if (!busy && focusMoved_) {
+    focusMoved_ = false;
+    if (focus == abort && start) SetFocus(start);
+  }
 }
 
 void Win32Platform::ProcessEvents() {

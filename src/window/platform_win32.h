@@ -28,6 +28,7 @@ class Win32Platform : public ControllerPlatform {
   HWND form_ = nullptr;
   bool quitSeen_ = false;
   int quitCode_ = 0;
+  bool focusMoved_ = false;  // SetBusy took the focus off a button it disabled
 };
 
 }  // namespace vorelda

@@ -1,0 +1,617 @@
+// The Windows program driven from outside, as a user would: the test starts
+// vorelda.exe in a folder of its own with the stand-in encoder beside it as
+// mencoder.exe, finds the window and its controls by class, text and place,
+// clicks and types through window messages and reads the results back.
+//
+// Arguments: vorelda.exe, the stand-in encoder, and where to save a
+// screenshot of the window (BMP). Unix paths are taken through drive Z:.
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring g_vorelda;
+std::wstring g_encoder;
+std::wstring g_screenshot;
+
+std::wstring WindowsPath(const char* arg) {
+  std::wstring path;
+  int n = MultiByteToWideChar(CP_UTF8, 0, arg, -1, nullptr, 0);
+  if (n > 0) {
+    path.resize(static_cast<size_t>(n));
+    MultiByteToWideChar(CP_UTF8, 0, arg, -1, &path[0], n);
+    path.resize(static_cast<size_t>(n - 1));
+  }
+  if (!path.empty() && path[0] == L'/') {
+    for (wchar_t& c : path)
+      if (c == L'/') c = L'\\';
+    path = L"Z:" + path;
+  }
+  return path;
+}
+
+// Polls until done() holds or timeoutMs has passed. The bounds are
+// generous: the machine may be busy and Wine slow to start.
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(10);
+  }
+}
+
+// Text of a window of another process. WM_GETTEXT works for edits too,
+// where GetWindowTextW does not cross the process boundary.
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buffer[1024];
+  buffer[0] = L'\0';
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
+                           SMTO_ABORTIFHUNG, 5000, &result))
+    return L"<no answer>";
+  buffer[1023] = L'\0';
+  return buffer;
+}
+
+void SetTextOf(HWND hwnd, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                      SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t cls[64];
+  cls[0] = L'\0';
+  GetClassNameW(hwnd, cls, 64);
+  return cls;
+}
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The processes named mencoder.exe whose parent is the given process.
+std::vector<DWORD> EncoderChildren(DWORD parent) {
+  std::vector<DWORD> found;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry;
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
+    if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"mencoder.exe") == 0)
+      found.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snap);
+  return found;
+}
+
+void EndProcess(DWORD pid) {
+  HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (!h) return;
+  TerminateProcess(h, 1);
+  WaitForSingleObject(h, 5000);
+  CloseHandle(h);
+}
+
+// Pixels of a stretch of the screen, 32 bits each, top row first.
+std::vector<DWORD> Capture(const RECT& r) {
+  int w = r.right - r.left;
+  int h = r.bottom - r.top;
+  std::vector<DWORD> pixels;
+  if (w <= 0 || h <= 0) return pixels;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(mem, old);
+  BITMAPINFO info;
+  ZeroMemory(&info, sizeof(info));
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  pixels.resize(static_cast<size_t>(w) * h);
+  if (!GetDIBits(mem, bmp, 0, h, pixels.data(), &info, DIB_RGB_COLORS)) pixels.clear();
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  for (DWORD& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+bool SaveBmp(const std::wstring& path, const RECT& r) {
+  std::vector<DWORD> pixels = Capture(r);
+  if (pixels.empty()) return false;
+  BITMAPFILEHEADER file;
+  BITMAPINFOHEADER info;
+  ZeroMemory(&file, sizeof(file));
+  ZeroMemory(&info, sizeof(info));
+  info.biSize = sizeof(info);
+  info.biWidth = r.right - r.left;
+  info.biHeight = -(r.bottom - r.top);
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  DWORD bytes = static_cast<DWORD>(pixels.size() * sizeof(DWORD));
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + bytes;
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return false;
+  bool ok = fwrite(&file, sizeof(file), 1, f) == 1 && fwrite(&info, sizeof(info), 1, f) == 1 &&
+            fwrite(pixels.data(), bytes, 1, f) == 1;
+  fclose(f);
+  return ok;
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+int Px(int twips) { return MulDiv(twips, ScreenDpi(), 1440); }
+
+// The controls as the window should show them: place and size in twips.
+struct Expected {
+  const char* name;
+  const wchar_t* cls;
+  const wchar_t* text;
+  int left, top, width, height;
+  bool enabled;
+};
+
+const Expected kTable[] = {
+    {"Label2", L"Static", L"输入视频", 240, 375, 735, 255, true},
+    {"Text1", L"Edit", L"", 1035, 315, 7695, 300, false},
+    {"Command2", L"Button", L"浏 览", 9015, 270, 765, 315, true},
+    {"Label3", L"Static", L"输出mp3", 240, 825, 735, 285, true},
+    {"Text2", L"Edit", L"", 1020, 795, 7695, 330, false},
+    {"Label1", L"Static", L"设置输入视频和输出路径后点击开始", 285, 1380, 3240, 255, true},
+    {"Check1", L"Button", L"截取模式", 3810, 1350, 1050, 255, true},
+    {"Label4", L"Static", L"从", 4950, 1365, 195, 270, true},
+    {"Text3", L"Edit", L"1", 5250, 1335, 450, 300, true},
+    {"Label5", L"Static", L"秒开始截取", 5790, 1365, 945, 270, true},
+    {"Text4", L"Edit", L"60", 6720, 1335, 495, 270, true},
+    {"Label6", L"Static", L"秒", 7305, 1365, 285, 315, true},
+    {"Command4", L"Button", L"中 止", 7950, 1305, 825, 345, true},
+    {"Command1", L"Button", L"开 始", 9030, 1305, 765, 345, true},
+};
+
+struct ChildInfo {
+  HWND hwnd;
+  std::wstring cls;
+  std::wstring text;
+  RECT place;  // in the parent's client coordinates
+};
+
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM param) {
+  auto* list = reinterpret_cast<std::vector<ChildInfo>*>(param);
+  ChildInfo c;
+  c.hwnd = hwnd;
+  c.cls = ClassOf(hwnd);
+  c.text = TextOf(hwnd);
+  GetWindowRect(hwnd, &c.place);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&c.place), 2);
+  list->push_back(c);
+  return TRUE;
+}
+
+bool Near(int a, int b) { return std::abs(a - b) <= 2; }
+
+struct TopLevelQuery {
+  DWORD pid;
+  const wchar_t* cls;    // or null for any class
+  const wchar_t* title;  // or null for any title
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND hwnd, LPARAM param) {
+  auto* q = reinterpret_cast<TopLevelQuery*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != q->pid || !IsWindowVisible(hwnd)) return TRUE;
+  if (q->cls && ClassOf(hwnd) != q->cls) return TRUE;
+  if (q->title) {
+    wchar_t title[256];
+    title[0] = L'\0';
+    GetWindowTextW(hwnd, title, 256);
+    if (lstrcmpW(title, q->title) != 0) return TRUE;
+  }
+  q->found = hwnd;
+  return FALSE;
+}
+
+HWND FindTopLevel(DWORD pid, const wchar_t* cls, const wchar_t* title) {
+  TopLevelQuery q{pid, cls, title, nullptr};
+  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+bool DeleteTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring full = dir + L"\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        DeleteTree(full);
+      else
+        DeleteFileW(full.c_str());
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  return RemoveDirectoryW(dir.c_str()) != 0;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  fclose(f);
+  return ok;
+}
+
+const wchar_t kReady[] = L"设置输入视频和输出路径后点击开始";
+const wchar_t kDone[] = L"转换完成!!!";
+const wchar_t kAborted[] = L"转换中止!!!";
+const wchar_t kProgress[] = L"正在转换, 已转换";
+
+// One running vorelda.exe in a scratch folder, with its window and controls.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(g_vorelda.empty()) << "usage: window_test vorelda.exe encoder.exe shot.bmp";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    static int serial = 0;
+    dir_ = std::wstring(temp) + L"vorelda-window-" + std::to_wstring(GetCurrentProcessId()) +
+           L"-" + std::to_wstring(++serial);
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(g_vorelda.c_str(), (dir_ + L"\\vorelda.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(g_encoder.c_str(), (dir_ + L"\\mencoder.exe").c_str(), FALSE));
+  }
+
+  // Starts the program; the stand-in encoder it runs inherits the
+  // environment set here.
+  void Launch(const wchar_t* scenario) {
+    SetEnvironmentVariableW(L"VORELDA_FAKE_SCENARIO", scenario);
+    std::wstring exe = dir_ + L"\\vorelda.exe";
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si;
+    ZeroMemory(&si, sizeof(si));
+    si.cb = sizeof(si);
+    ZeroMemory(&pi_, sizeof(pi_));
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               dir_.c_str(), &si, &pi_));
+    SetEnvironmentVariableW(L"VORELDA_FAKE_SCENARIO", nullptr);
+
+    ASSERT_TRUE(WaitFor([&] { return (form_ = FindTopLevel(pi_.dwProcessId, nullptr, L"Vorelda")); },
+                        60000))
+        << "the window did not appear";
+    std::vector<ChildInfo> children;
+    ASSERT_TRUE(WaitFor([&] {
+      children.clear();
+      EnumChildWindows(form_, CollectChild, reinterpret_cast<LPARAM>(&children));
+      return children.size() >= 14;
+    }, 10000));
+    for (const Expected& e : kTable) {
+      for (const ChildInfo& c : children) {
+        if (_wcsicmp(c.cls.c_str(), e.cls) == 0 && c.text == e.text &&
+            Near(c.place.left, Px(e.left)) && Near(c.place.top, Px(e.top))) {
+          controls_[e.name] = c.hwnd;
+        }
+      }
+    }
+  }
+
+  void TearDown() override {
+    if (pi_.hProcess) {
+      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+        if (form_ && IsWindow(form_)) PostMessageW(form_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi_.hProcess, 15000) == WAIT_TIMEOUT)
+          TerminateProcess(pi_.hProcess, 1);
+        WaitForSingleObject(pi_.hProcess, 5000);
+      }
+      for (DWORD pid : EncoderChildren(pi_.dwProcessId)) EndProcess(pid);
+      CloseHandle(pi_.hThread);
+      CloseHandle(pi_.hProcess);
+      pi_.hProcess = nullptr;
+    }
+    if (!dir_.empty()) {
+      // The encoder may need a moment to let go of its files.
+      WaitFor([&] { return DeleteTree(dir_); }, 5000);
+    }
+  }
+
+  HWND Control(const char* name) {
+    auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : it->second;
+  }
+
+  std::wstring Status() { return TextOf(Control("Label1")); }
+
+  void Click(const char* name) { PostMessageW(Control(name), BM_CLICK, 0, 0); }
+
+  // Fills the path fields the way Browse would, for a run.
+  void SetPaths(const std::wstring& input, const std::wstring& output) {
+    SetTextOf(Control("Text1"), input);
+    SetTextOf(Control("Text2"), output);
+  }
+
+  // Watches the status line until it shows `last`; every text seen on the
+  // way is kept.
+  bool WatchStatusUntil(const std::wstring& last, DWORD timeoutMs) {
+    return WaitFor([&] {
+      std::wstring s = Status();
+      if (seen_.empty() || seen_.back() != s) seen_.push_back(s);
+      return s == last;
+    }, timeoutMs);
+  }
+
+  bool SawProgress() const {
+    for (const std::wstring& s : seen_)
+      if (StartsWith(s, kProgress)) return true;
+    return false;
+  }
+
+  // The Open dialog the program shows, once it is up with its buttons.
+  HWND WaitForOpenDialog() {
+    HWND dialog = nullptr;
+    WaitFor([&] {
+      dialog = FindTopLevel(pi_.dwProcessId, L"#32770", nullptr);
+      return dialog && GetDlgItem(dialog, IDOK) && FileNameField(dialog);
+    }, 30000);
+    return dialog;
+  }
+
+  // The file name field: an edit somewhere inside the combo box cmb13
+  // (a ComboBoxEx under Wine), or a plain edit edt1, by the dialog's style.
+  static HWND FileNameField(HWND dialog) {
+    HWND combo = GetDlgItem(dialog, 0x47c);
+    if (combo) {
+      std::vector<ChildInfo> inside;
+      EnumChildWindows(combo, CollectChild, reinterpret_cast<LPARAM>(&inside));
+      for (const ChildInfo& c : inside)
+        if (_wcsicmp(c.cls.c_str(), L"Edit") == 0) return c.hwnd;
+    }
+    return GetDlgItem(dialog, 0x480);
+  }
+
+  std::wstring dir_;
+  PROCESS_INFORMATION pi_{};
+  HWND form_ = nullptr;
+  std::map<std::string, HWND> controls_;
+  std::vector<std::wstring> seen_;
+};
+
+TEST_F(WindowTest, ShowsTheFormAsDesigned) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+
+  LONG style = GetWindowLongW(form_, GWL_STYLE);
+  EXPECT_FALSE(style & WS_THICKFRAME) << "the window must not be resizable";
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_MINIMIZEBOX);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+
+  RECT client;
+  GetClientRect(form_, &client);
+  EXPECT_EQ(client.right, Px(9975));
+  EXPECT_EQ(client.bottom, Px(1890));
+  if (ScreenDpi() == 96) {
+    EXPECT_EQ(client.right, 665);
+    EXPECT_EQ(client.bottom, 126);
+  }
+
+  RECT frame;
+  GetWindowRect(form_, &frame);
+  EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+
+  // Every control of the table, with its text, place, size and state.
+  for (const Expected& e : kTable) {
+    SCOPED_TRACE(e.name);
+    HWND c = Control(e.name);
+    ASSERT_NE(c, nullptr) << "no control with that class, text and place";
+    RECT r;
+    GetWindowRect(c, &r);
+    EXPECT_TRUE(Near(r.right - r.left, Px(e.width))) << r.right - r.left;
+    EXPECT_TRUE(Near(r.bottom - r.top, Px(e.height))) << r.bottom - r.top;
+    EXPECT_EQ(IsWindowEnabled(c) != FALSE, e.enabled);
+    EXPECT_TRUE(IsWindowVisible(c));
+  }
+
+  HWND check = Control("Check1");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(GetWindowLongW(check, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  // The clip fields stay editable with the box ticked.
+  SendMessageW(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_TRUE(IsWindowEnabled(Control("Text3")));
+  EXPECT_TRUE(IsWindowEnabled(Control("Text4")));
+  SendMessageW(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(WindowTest, ChineseTextsRenderAsGlyphs) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+  SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+
+  // With a font that lacks the glyphs every character comes out as the
+  // same box (or as nothing): two different characters would look alike.
+  auto glyph = [&](const char* name) {
+    RECT r;
+    GetWindowRect(Control(name), &r);
+    r.right = r.left + Px(180);
+    r.bottom = r.top + Px(240);
+    return Capture(r);
+  };
+  std::vector<DWORD> cong = glyph("Label4");  // 从
+  std::vector<DWORD> miao = glyph("Label6");  // 秒
+  ASSERT_FALSE(cong.empty());
+  ASSERT_EQ(cong.size(), miao.size());
+  auto inked = [](const std::vector<DWORD>& px) {
+    for (DWORD p : px)
+      if (p != px.front()) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(cong));
+  EXPECT_TRUE(inked(miao));
+  EXPECT_NE(cong, miao) << "two different characters drawn alike: boxes, not glyphs";
+}
+
+TEST_F(WindowTest, BrowseFillsBothPathsAndCancelEmptiesTheInput) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+  std::wstring video = dir_ + L"\\视频 a.flv";
+  ASSERT_TRUE(WriteBytes(video, "FLV"));
+
+  Click("Command2");
+  HWND dialog = WaitForOpenDialog();
+  ASSERT_NE(dialog, nullptr) << "no Open dialog";
+  HWND name = FileNameField(dialog);
+  ASSERT_NE(name, nullptr) << "no file name field in the dialog";
+  SetTextOf(name, video);
+  PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Control("Text2")) != L""; }, 30000));
+  EXPECT_EQ(_wcsicmp(TextOf(Control("Text1")).c_str(), video.c_str()), 0)
+      << TextOf(Control("Text1")).c_str();
+  EXPECT_EQ(_wcsicmp(TextOf(Control("Text2")).c_str(), (video + L".mp3").c_str()), 0);
+  EXPECT_TRUE(WaitFor([&] { return !FindTopLevel(pi_.dwProcessId, L"#32770", nullptr); }, 10000));
+
+  // Cancel: the input field is emptied, the output is ".mp3" alone.
+  Click("Command2");
+  dialog = WaitForOpenDialog();
+  ASSERT_NE(dialog, nullptr) << "no Open dialog the second time";
+  PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Control("Text2")) == L".mp3"; }, 30000))
+      << TextOf(Control("Text2")).c_str();
+  EXPECT_EQ(TextOf(Control("Text1")), L"");
+}
+
+TEST_F(WindowTest, ClosingWhileTheOpenDialogIsUpEndsTheProgram) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+  Click("Command2");
+  ASSERT_NE(WaitForOpenDialog(), nullptr) << "no Open dialog";
+
+  PostMessageW(form_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(pi_.hProcess, 20000), WAIT_OBJECT_0) << "the program did not exit";
+  DWORD code = 1;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+}
+
+TEST_F(WindowTest, StartRunsTheEncoderToTheEnd) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+  std::wstring input = dir_ + L"\\clip.flv";
+  std::wstring output = input + L".mp3";
+  ASSERT_TRUE(WriteBytes(input, "FLV"));
+  SetPaths(input, output);
+  EXPECT_EQ(Status(), kReady);
+
+  Click("Command1");  // posted: Start runs its own message loop
+  EXPECT_TRUE(WatchStatusUntil(kDone, 60000)) << "last status: " << seen_.size();
+  EXPECT_TRUE(SawProgress()) << "no progress text seen on the way";
+  EXPECT_TRUE(WaitFor([&] { return EncoderChildren(pi_.dwProcessId).empty(); }, 10000));
+  EXPECT_NE(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // A picture of the window after the run, kept beside the tests.
+  if (!g_screenshot.empty()) {
+    SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    RECT r;
+    GetWindowRect(form_, &r);
+    EXPECT_TRUE(SaveBmp(g_screenshot, r));
+  }
+}
+
+TEST_F(WindowTest, AbortEndsALongRunAndASecondStartIsRefused) {
+  Launch(L"long:120");
+  ASSERT_NE(form_, nullptr);
+  std::wstring input = dir_ + L"\\long.flv";
+  ASSERT_TRUE(WriteBytes(input, "FLV"));
+  SetPaths(input, input + L".mp3");
+
+  Click("Command1");
+  ASSERT_TRUE(WaitFor([&] { return StartsWith(Status(), kProgress); }, 60000))
+      << "the run never showed progress";
+  ASSERT_EQ(EncoderChildren(pi_.dwProcessId).size(), 1u);
+
+  // Start again while running: no second encoder.
+  Click("Command1");
+  Sleep(1500);
+  EXPECT_EQ(EncoderChildren(pi_.dwProcessId).size(), 1u);
+  EXPECT_TRUE(StartsWith(Status(), kProgress));
+
+  Click("Command4");
+  EXPECT_TRUE(WatchStatusUntil(kAborted, 30000)) << "the run did not end as aborted";
+  EXPECT_TRUE(WaitFor([&] { return EncoderChildren(pi_.dwProcessId).empty(); }, 10000))
+      << "the encoder is still running";
+}
+
+TEST_F(WindowTest, ClosingDuringARunEndsTheEncoderAndTheProgram) {
+  Launch(L"long:120");
+  ASSERT_NE(form_, nullptr);
+  std::wstring input = dir_ + L"\\long.flv";
+  ASSERT_TRUE(WriteBytes(input, "FLV"));
+  SetPaths(input, input + L".mp3");
+
+  Click("Command1");
+  ASSERT_TRUE(WaitFor([&] { return StartsWith(Status(), kProgress); }, 60000));
+  std::vector<DWORD> encoders = EncoderChildren(pi_.dwProcessId);
+  ASSERT_EQ(encoders.size(), 1u);
+
+  PostMessageW(form_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(pi_.hProcess, 20000), WAIT_OBJECT_0) << "the program did not exit";
+  DWORD code = 1;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+
+  // The encoder it started is gone too.
+  EXPECT_TRUE(WaitFor([&] {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, encoders[0]);
+    if (!h) return true;
+    bool ended = WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    CloseHandle(h);
+    return ended;
+  }, 10000)) << "the encoder outlived the program";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc > 1) g_vorelda = WindowsPath(argv[1]);
+  if (argc > 2) g_encoder = WindowsPath(argv[2]);
+  if (argc > 3) g_screenshot = WindowsPath(argv[3]);
+  return RUN_ALL_TESTS();
+}
