@@ -1,0 +1,264 @@
+// The Windows benchmark program, run under Wine: one measurement per
+// process, so that the peak working set it reports belongs to that
+// measurement alone. The encoder is mencoder.exe in the folder named on the
+// command line (the stand-in, as the script places it); SCENARIO goes to it
+// through VORELDA_FAKE_SCENARIO.
+//
+//   bench_win32 tool  FOLDER SCENARIO            RunCmd as Start runs it, with
+//                                                a hidden window's message
+//                                                pump and a Static status line
+//   bench_win32 bare  FOLDER SCENARIO            the same command line, its
+//                                                output drained by ReadFile
+//   bench_win32 abort FOLDER SCENARIO DELAY_MS   as tool, with the abort
+//                                                requested by a WM_TIMER
+//
+// Each prints one line of key=value pairs; status=... comes last and runs to
+// the end of the line.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "encoder/child.h"
+#include "encoder/cmdline.h"
+#include "encoder/runcmd.h"
+#include "window/controller.h"
+#include "winsvc/handle_win32.h"
+#include "winsvc/killproc.h"
+#include "winsvc/text_win32.h"
+
+namespace {
+
+const UINT_PTR kAbortTimer = 1;
+
+double NowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+unsigned long PeakWorkingSetKb() {
+  PROCESS_MEMORY_COUNTERS counters;
+  ZeroMemory(&counters, sizeof(counters));
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
+  return static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024);
+}
+
+std::string CommandLineFor(const std::string& folder) {
+  vorelda::EncoderJob job;
+  job.input = folder + "\\input.flv";
+  job.output = folder + "\\output.mp3";
+  job.clipMode = 0;
+  job.startText = "1";
+  job.lengthText = "60";
+  return vorelda::MakeCmdLine(folder, job);
+}
+
+// The window the run serves: hidden, with a Static control as its status
+// line. WM_TIMER asks for the abort the way Abort's click does.
+class BenchWindow : public vorelda::RunHost {
+ public:
+  bool Create() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc;
+    ZeroMemory(&wc, sizeof(wc));
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &BenchWindow::Proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = L"VoreldaBench";
+    if (!RegisterClassExW(&wc)) return false;
+    form_ = CreateWindowExW(0, L"VoreldaBench", L"Vorelda bench", WS_OVERLAPPEDWINDOW, 0, 0, 665,
+                            126, nullptr, nullptr, instance, nullptr);
+    if (!form_) return false;
+    SetWindowLongPtrW(form_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    status_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 19, 92,
+                              216, 17, form_, nullptr, instance, nullptr);
+    return status_ != nullptr;
+  }
+  ~BenchWindow() override {
+    if (form_) DestroyWindow(form_);
+  }
+
+  void ScheduleAbort(UINT delayMs) {
+    due_ = NowMs() + delayMs;
+    SetTimer(form_, kAbortTimer, delayMs, nullptr);
+  }
+
+  void ProcessEvents() override {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  void SetStatus(const std::string& text) override {
+    SetWindowTextW(status_, vorelda::Widen(text).c_str());
+    status_text_ = text;
+  }
+  bool AbortRequested() override { return aborted_; }
+
+  const std::string& Status() const { return status_text_; }
+  double ClickedMs() const { return clicked_; }
+  double DueMs() const { return due_; }
+  const std::string& StatusAtClick() const { return status_at_click_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* self = reinterpret_cast<BenchWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == WM_TIMER && wparam == kAbortTimer) {
+      KillTimer(hwnd, kAbortTimer);
+      self->Abort();
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+  void Abort() {  // what Abort's click does
+    clicked_ = NowMs();
+    status_at_click_ = status_text_;
+    aborted_ = true;
+    vorelda::KillProc("mencoder.exe");
+  }
+
+  HWND form_ = nullptr;
+  HWND status_ = nullptr;
+  std::string status_text_;
+  std::string status_at_click_;
+  bool aborted_ = false;
+  double due_ = 0;
+  double clicked_ = 0;
+};
+
+const char* EndName(vorelda::RunEnd end) {
+  switch (end) {
+    case vorelda::RunEnd::EmptyCommand: return "empty";
+    case vorelda::RunEnd::PipeFailed: return "pipe-failed";
+    case vorelda::RunEnd::NotFound: return "not-found";
+    case vorelda::RunEnd::OutputEnded: return "ended";
+    case vorelda::RunEnd::Aborted: return "aborted";
+    case vorelda::RunEnd::TimedOut: return "timed-out";
+  }
+  return "?";
+}
+
+int Tool(const std::string& folder, int abortDelayMs) {
+  BenchWindow window;
+  if (!window.Create()) {
+    std::fprintf(stderr, "bench_win32: no window\n");
+    return 2;
+  }
+  window.SetStatus(vorelda::kStatusStarting);
+  vorelda::EncoderCommand command;
+  command.cmdLine = CommandLineFor(folder);
+  std::unique_ptr<vorelda::Child> child = vorelda::NewChild();
+  vorelda::RunOptions options = vorelda::DefaultStartOptions();
+  // An abort that never lands must not keep the bench waiting forever.
+  if (abortDelayMs >= 0) options.timeoutSecs = 60;
+
+  const double started = NowMs();
+  if (abortDelayMs >= 0) window.ScheduleAbort(static_cast<UINT>(abortDelayMs));
+  vorelda::RunOutcome out = vorelda::RunCmd(command, options, *child, window);
+  child.reset();
+  vorelda::KillProc("mencoder.exe");
+  const bool aborted = window.AbortRequested();
+  window.SetStatus(aborted ? vorelda::kStatusAborted : vorelda::kStatusDone);
+  const double ended = NowMs();
+
+  if (abortDelayMs < 0) {
+    std::printf("wall_s=%.3f hwm_kb=%lu end=%s status=%s\n", (ended - started) / 1000.0,
+                PeakWorkingSetKb(), EndName(out.end), window.Status().c_str());
+  } else {
+    bool fired = window.ClickedMs() > 0;
+    std::printf("latency_ms=%.1f from_due_ms=%.1f ran_s=%.2f fired=%d busy=%d end=%s status=%s\n",
+                fired ? ended - window.ClickedMs() : -1.0,
+                fired ? ended - window.DueMs() : -1.0, (ended - started) / 1000.0, fired ? 1 : 0,
+                window.StatusAtClick().rfind("正在转换", 0) == 0 ? 1 : 0, EndName(out.end),
+                window.Status().c_str());
+  }
+  return 0;
+}
+
+int Bare(const std::string& folder) {
+  SECURITY_ATTRIBUTES sa;
+  ZeroMemory(&sa, sizeof(sa));
+  sa.nLength = sizeof(sa);
+  sa.lpSecurityDescriptor = nullptr;
+  sa.bInheritHandle = TRUE;
+
+  vorelda::ScopedHandle readEnd, writeEnd;
+  if (!CreatePipe(readEnd.Receive(), writeEnd.Receive(), &sa, 0)) return 2;
+  SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOA si;
+  ZeroMemory(&si, sizeof(si));
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.hStdOutput = writeEnd.Get();
+  si.hStdError = writeEnd.Get();
+  si.wShowWindow = SW_HIDE;
+
+  PROCESS_INFORMATION pi;
+  ZeroMemory(&pi, sizeof(pi));
+  std::string ansi = vorelda::ToAnsi(CommandLineFor(folder));
+  std::vector<char> line(ansi.begin(), ansi.end());
+  line.push_back('\0');
+
+  const double started = NowMs();
+  if (!CreateProcessA(nullptr, line.data(), &sa, &sa, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                      &si, &pi)) {
+    std::fprintf(stderr, "bench_win32: cannot start %s\n", line.data());
+    return 2;
+  }
+  vorelda::ScopedHandle process(pi.hProcess), thread(pi.hThread);
+  writeEnd.Close();
+
+  std::vector<char> buffer(4096);
+  DWORD got = 0;
+  while (ReadFile(readEnd.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+  }
+  WaitForSingleObject(process.Get(), INFINITE);
+  const double ended = NowMs();
+  DWORD code = 0;
+  GetExitCodeProcess(process.Get(), &code);
+  std::printf("wall_s=%.3f exit=%lu\n", (ended - started) / 1000.0, code);
+  return 0;
+}
+
+int Usage() {
+  std::fputs(
+      "usage: bench_win32 tool FOLDER SCENARIO\n"
+      "       bench_win32 bare FOLDER SCENARIO\n"
+      "       bench_win32 abort FOLDER SCENARIO DELAY_MS\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  const std::string mode = argv[1];
+  const std::string folder = argv[2];
+  SetEnvironmentVariableA("VORELDA_FAKE_SCENARIO", argv[3]);
+  int rc = 2;
+  if (mode == "tool") {
+    rc = Tool(folder, -1);
+  } else if (mode == "bare") {
+    rc = Bare(folder);
+  } else if (mode == "abort" && argc >= 5) {
+    rc = Tool(folder, std::atoi(argv[4]));
+  } else {
+    return Usage();
+  }
+  std::fflush(stdout);
+  return rc;
+}

@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The benchmark: what the tool adds to the encoder's time, its own CPU, its
+# peak memory on a short and a long input, and how fast Abort ends a run.
+# Linux: the Qt window (offscreen) driving the real mencoder. Windows (Wine):
+# the Win32 run loop driving the stand-in encoder. It reports; it never
+# fails: a figure off its target is marked MISSED.
+#
+# Environment: BENCH_LINUX_BUILD (build/linux), BENCH_WIN32_BUILD
+# (build/win32), BENCH_REPS (3 runs of each measurement), BENCH_ONLY (linux
+# or win32: one half only).
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+linux_build=${BENCH_LINUX_BUILD:-build/linux}
+win32_build=${BENCH_WIN32_BUILD:-build/win32}
+reps=${BENCH_REPS:-3}
+work=$root/build/bench
+mkdir -p "$work"
+
+# --- helpers ---------------------------------------------------------------
+
+# Makes a test video of that many minutes once: testsrc 160x120 at 25 fps in
+# FLV1 with a sine tone in MP3.
+video() {
+  local minutes=$1 file=$work/video-$1min.flv
+  if [ ! -s "$file" ]; then
+    echo "generating the $minutes-minute video (once) ..." >&2
+    ffmpeg -nostdin -v error -f lavfi -i testsrc=size=160x120:rate=25 \
+      -f lavfi -i sine=frequency=440 -t $((minutes * 60)) -c:v flv1 -c:a mp3 \
+      -y "$work/video-$1min.tmp.flv" && mv "$work/video-$1min.tmp.flv" "$file"
+  fi
+  echo "$file"
+}
+
+# The value of key=value in a result line; status runs to the end of it.
+field() {
+  if [ "$2" = status ]; then
+    sed -n 's/.* status=//p' <<<"$1"
+  else
+    sed -n "s/.*\\b$2=\\([^ ]*\\).*/\\1/p" <<<"$1"
+  fi
+}
+
+# "median min max" of the numbers given.
+stats() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+    END { if (NR == 0) { print "nan nan nan"; exit }
+          m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          print m, v[1], v[NR] }'
+}
+
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+
+# "met" or "MISSED" for VALUE OP LIMIT (OP one of <, <=).
+verdict() {
+  awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN {
+    ok = (op == "<") ? (v < l) : (v <= l)
+    if (v != v + 0) ok = 0
+    print ok ? "met" : "MISSED" }'
+}
+
+# "median (min-max)" with a format.
+spread() {
+  local fmt=$1
+  shift
+  read -r m lo hi < <(stats "$@")
+  printf "$fmt ($fmt-$fmt)" "$m" "$lo" "$hi"
+}
+
+problems=()
+note() { problems+=("$1"); }
+
+# --- Linux -----------------------------------------------------------------
+
+linux_bench() {
+  local bench=$linux_build/bench/bench_qt silent=$linux_build/bench/silent_encoder
+  if [ ! -x "$bench" ] || [ ! -x "$silent" ]; then
+    echo "Linux: $bench not built; skipped (make linux)"
+    return
+  fi
+  export QT_QPA_PLATFORM=offscreen
+  export XDG_RUNTIME_DIR=$work/xdg
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  local v10 v60 out=$work/out.mp3
+  v10=$(video 10) && v60=$(video 60) || { echo "Linux: no test video; skipped"; return; }
+
+  echo "== Linux: Qt window (offscreen) and the real mencoder; $reps runs of each, median (min-max)"
+  echo "   bare = the same mencoder command line with stdout and stderr to /dev/null"
+
+  local tool_wall=() bare_wall=() pair=() share=() self=() child=() hwm60=() hwm10=()
+  local i line t b
+  for i in $(seq 1 "$reps"); do
+    # Alternate which goes first, so neither always runs on a warm cache.
+    local order="tool bare"
+    [ $((i % 2)) -eq 0 ] && order="bare tool"
+    for which in $order; do
+      if [ "$which" = tool ]; then
+        line=$("$bench" tool "$v60" "$out" 2>/dev/null)
+        [ "$(field "$line" status)" = "转换完成!!!" ] || note "Linux tool run $i ended with: $line"
+        t=$(field "$line" wall_s)
+        tool_wall+=("$t")
+        self+=("$(field "$line" self_cpu_s)")
+        child+=("$(field "$line" child_cpu_s)")
+        share+=("$(calc %.3f "100 * $(field "$line" self_cpu_s) / $(field "$line" child_cpu_s)")")
+        hwm60+=("$(field "$line" hwm_kb)")
+      else
+        line=$("$bench" bare "$v60" "$out" null 2>/dev/null)
+        [ "$(field "$line" exit)" = 0 ] || note "Linux bare run $i: $line"
+        b=$(field "$line" wall_s)
+        bare_wall+=("$b")
+      fi
+      rm -f "$out"
+    done
+    pair+=("$(calc %.4f "$t / $b")")
+  done
+
+  for i in $(seq 1 "$reps"); do
+    line=$("$bench" tool "$v10" "$out" 2>/dev/null)
+    [ "$(field "$line" status)" = "转换完成!!!" ] || note "Linux 10-minute run $i ended with: $line"
+    hwm10+=("$(field "$line" hwm_kb)")
+    rm -f "$out"
+  done
+
+  local busy=() quiet=() busy_due=() quiet_due=()
+  for i in $(seq 1 "$reps"); do
+    line=$("$bench" abort "$v60" "$out" 3000 2>/dev/null)
+    [ "$(field "$line" status)" = "转换中止!!!" ] && [ "$(field "$line" busy)" = 1 ] ||
+      note "Linux busy abort $i: $line"
+    busy+=("$(field "$line" latency_ms)")
+    busy_due+=("$(field "$line" from_due_ms)")
+    rm -f "$out"
+  done
+  mkdir -p "$work/silent"
+  cp "$silent" "$work/silent/mencoder"
+  for i in $(seq 1 "$reps"); do
+    line=$(VORELDA_ENCODER=$work/silent/mencoder "$bench" abort "$v10" "$out" 1500 2>/dev/null)
+    [ "$(field "$line" status)" = "转换中止!!!" ] || note "Linux silent abort $i: $line"
+    quiet+=("$(field "$line" latency_ms)")
+    quiet_due+=("$(field "$line" from_due_ms)")
+    rm -f "$out"
+  done
+
+  local tm bm ratio sm m10 m60 mratio bmax qmax
+  read -r tm _ _ < <(stats "${tool_wall[@]}")
+  read -r bm _ _ < <(stats "${bare_wall[@]}")
+  ratio=$(calc %.3f "$tm / $bm")
+  read -r sm _ _ < <(stats "${share[@]}")
+  read -r m10 _ _ < <(stats "${hwm10[@]}")
+  read -r m60 _ _ < <(stats "${hwm60[@]}")
+  mratio=$(calc %.3f "$m60 / $m10")
+  read -r _ _ bmax < <(stats "${busy[@]}")
+  read -r _ _ qmax < <(stats "${quiet[@]}")
+
+  echo "1. wall time, 60-minute video: tool $(spread %.2f "${tool_wall[@]}") s," \
+    "bare $(spread %.2f "${bare_wall[@]}") s"
+  echo "   ratio tool/bare $ratio (per pair $(spread %.3f "${pair[@]}"))" \
+    "  target <= 1.03  $(verdict "$ratio" "<=" 1.03)"
+  echo "2. tool CPU $(spread %.2f "${share[@]}") % of the encoder's" \
+    "(tool $(spread %.2f "${self[@]}") s, encoder $(spread %.1f "${child[@]}") s)" \
+    "  target < 3 %  $(verdict "$sm" "<" 3)"
+  echo "3. peak memory (VmHWM): 10 min $(spread %.0f "${hwm10[@]}") KiB," \
+    "60 min $(spread %.0f "${hwm60[@]}") KiB"
+  echo "   ratio 60/10 $mratio  target <= 1.10  $(verdict "$mratio" "<=" 1.10)"
+  echo "4. abort, click to end of Start (worst of $reps judged):"
+  echo "   busy (mencoder mid-conversion) $(spread %.1f "${busy[@]}") ms" \
+    "[from the timer's due time $(spread %.1f "${busy_due[@]}") ms]" \
+    "  target <= 100 ms  $(verdict "$bmax" "<=" 100)"
+  echo "   silent (stand-in that sleeps)  $(spread %.1f "${quiet[@]}") ms" \
+    "[from the timer's due time $(spread %.1f "${quiet_due[@]}") ms]" \
+    "  target <= 100 ms  $(verdict "$qmax" "<=" 100)"
+}
+
+# --- Windows under Wine ----------------------------------------------------
+
+win32_bench() {
+  local bench=$win32_build/bench/bench_win32.exe fake=$win32_build/tests/fake_mencoder.exe
+  local paced=$win32_build/bench/paced_encoder.exe
+  if [ ! -f "$bench" ] || [ ! -f "$fake" ] || [ ! -f "$paced" ]; then
+    echo "Windows: $bench, $paced or $fake not built; skipped (make win32)"
+    return
+  fi
+  bash scripts/wine-setup.sh || { echo "Windows: wine setup failed; skipped"; return; }
+
+  # Each stand-in sits alone in its folder as mencoder.exe.
+  local base=$root/$win32_build/bench
+  mkdir -p "$base/standin" "$base/paced"
+  cp "$fake" "$base/standin/mencoder.exe"
+  cp "$paced" "$base/paced/mencoder.exe"
+  local flood_dir="Z:${base//\//\\}\\standin" paced_dir="Z:${base//\//\\}\\paced"
+  local raw=$work/win32-raw.txt
+  local frames=${BENCH_WIN32_FRAMES:-9000} long=${BENCH_WIN32_FLOOD_MB:-3} short
+  short=$(calc %g "$long / 6")
+
+  echo "== Windows (Wine): Win32 run loop (RunCmd, message pump, Static status line); $reps runs of each, median (min-max)"
+  echo "   bare = the same command line, the pipe drained by a ReadFile loop (4 KiB reads)"
+  echo "   paced stand-in: $frames frames, 333 us of CPU work and one status line each (the real encoder's pace)"
+  echo "   long replay: fake_mencoder flood:$long (MiB of status lines, no work between them); short: flood:$short"
+
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    source scripts/wine-env.sh 2>/dev/null
+    bench=$1 flood=$2 paced=$3 reps=$4 frames=$5 long=$6 short=$7
+    run() { echo "$1 $(wine "$bench" "$2" "$3" "$4" $5 2>/dev/null)"; }
+    for i in $(seq 1 "$reps"); do
+      if [ $((i % 2)) -eq 1 ]; then
+        run tool tool "$paced" "paced:$frames:333"; run bare bare "$paced" "paced:$frames:333"
+        run ftool tool "$flood" "flood:$long"; run fbare bare "$flood" "flood:$long"
+      else
+        run bare bare "$paced" "paced:$frames:333"; run tool tool "$paced" "paced:$frames:333"
+        run fbare bare "$flood" "flood:$long"; run ftool tool "$flood" "flood:$long"
+      fi
+      run short tool "$flood" "flood:$short"
+      run busy abort "$flood" flood:2000 1000
+      run silent abort "$flood" silent:30 1000
+    done
+  ' bench "$bench" "$flood_dir" "$paced_dir" "$reps" "$frames" "$long" "$short" | tr -d '\r' >"$raw"
+  rm -f "$base/standin/output.mp3" "$base/paced/output.mp3"
+
+  local tool_wall=() bare_wall=() ftool_wall=() fbare_wall=() hwm_long=() hwm_short=()
+  local busy=() quiet=() busy_due=() quiet_due=()
+  local kind line
+  while read -r kind line; do
+    case $kind in
+      tool | ftool | short)
+        [ "$(field "$line" end)" = ended ] || note "Windows $kind run: $line"
+        case $kind in
+          tool) tool_wall+=("$(field "$line" wall_s)") ;;
+          ftool)
+            ftool_wall+=("$(field "$line" wall_s)")
+            hwm_long+=("$(field "$line" hwm_kb)")
+            ;;
+          short) hwm_short+=("$(field "$line" hwm_kb)") ;;
+        esac
+        ;;
+      bare | fbare)
+        [ "$(field "$line" exit)" = 0 ] || note "Windows $kind run: $line"
+        if [ "$kind" = bare ]; then bare_wall+=("$(field "$line" wall_s)"); else fbare_wall+=("$(field "$line" wall_s)"); fi
+        ;;
+      busy | silent)
+        [ "$(field "$line" end)" = aborted ] && [ "$(field "$line" fired)" = 1 ] ||
+          note "Windows $kind abort: $line"
+        if [ "$kind" = busy ]; then
+          [ "$(field "$line" busy)" = 1 ] || note "Windows busy abort came before any progress: $line"
+          busy+=("$(field "$line" latency_ms)")
+          busy_due+=("$(field "$line" from_due_ms)")
+        else
+          quiet+=("$(field "$line" latency_ms)")
+          quiet_due+=("$(field "$line" from_due_ms)")
+        fi
+        ;;
+    esac
+  done <"$raw"
+
+  local tm bm ratio ftm fbm fratio ms ml mratio bmax qmax
+  read -r tm _ _ < <(stats "${tool_wall[@]}")
+  read -r bm _ _ < <(stats "${bare_wall[@]}")
+  ratio=$(calc %.3f "$tm / $bm")
+  read -r ftm _ _ < <(stats "${ftool_wall[@]}")
+  read -r fbm _ _ < <(stats "${fbare_wall[@]}")
+  fratio=$(calc %.2f "$ftm / $fbm")
+  read -r ms _ _ < <(stats "${hwm_short[@]}")
+  read -r ml _ _ < <(stats "${hwm_long[@]}")
+  mratio=$(calc %.3f "$ml / $ms")
+  read -r _ _ bmax < <(stats "${busy[@]}")
+  read -r _ _ qmax < <(stats "${quiet[@]}")
+  echo "1. wall time, paced stand-in: tool $(spread %.2f "${tool_wall[@]}") s, bare $(spread %.2f "${bare_wall[@]}") s"
+  echo "   ratio tool/bare $ratio  target <= 1.03  $(verdict "$ratio" "<=" 1.03)"
+  echo "   (long replay, for information: tool $(spread %.2f "${ftool_wall[@]}") s," \
+    "bare $(spread %.2f "${fbare_wall[@]}") s, ratio $fratio: a stand-in that does no work" \
+    "only measures 256-byte reads against 4 KiB reads)"
+  echo "3. peak working set: short replay $(spread %.0f "${hwm_short[@]}") KiB, long $(spread %.0f "${hwm_long[@]}") KiB"
+  echo "   ratio long/short $mratio  target <= 1.10  $(verdict "$mratio" "<=" 1.10)"
+  echo "4. abort, WM_TIMER click to the end of the run (worst of $reps judged):"
+  echo "   busy (flooding stand-in) $(spread %.1f "${busy[@]}") ms" \
+    "[from the timer's due time $(spread %.1f "${busy_due[@]}") ms]" \
+    "  target <= 100 ms  $(verdict "$bmax" "<=" 100)"
+  echo "   silent (stand-in that sleeps) $(spread %.1f "${quiet[@]}") ms" \
+    "[from the timer's due time $(spread %.1f "${quiet_due[@]}") ms]" \
+    "  target <= 100 ms  $(verdict "$qmax" "<=" 100)"
+}
+
+only=${BENCH_ONLY:-}
+[ "$only" = win32 ] || linux_bench
+[ -n "$only" ] || echo
+[ "$only" = linux ] || win32_bench
+
+if [ ${#problems[@]} -gt 0 ]; then
+  echo
+  echo "Runs that did not end as expected (their figures are suspect):"
+  printf '  %s\n' "${problems[@]}"
+fi
+exit 0
