@@ -233,6 +233,8 @@ TEST_F(CmdDlgWin32Test, TitleAndFiltersReachTheDialog) {
       {std::string("视频|*.avi;*.flv|全部|*.*|"), 1, both, 0},
       {std::string("视频|*.avi;*.flv|全部|*.*|"), 2, both, 1},
       {std::string("Videos|*.avi"), 1, {L"Videos"}, 0},  // no final bar
+      // In code page 936 the second byte of 東 has the value of "|".
+      {std::string("東西|*.avi|全部|*.*|"), 1, {L"東西", L"全部"}, 0},
       {std::nullopt, 1, {}, -1},
       {std::string(""), 1, {}, -1},
   };
