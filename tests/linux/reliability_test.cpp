@@ -1,0 +1,667 @@
+// Reliability of the Linux window: awkward input paths, clip fields, output
+// files, misbehaving encoders, long use, Abort and closing mid-run. Every
+// case drives the real window, with the real encoder or with the stand-in
+// of reliability_encoder.cpp, and must end with a clear status text, leave
+// no process, zombie or descriptor behind and damage no file.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "encoder_fixtures.h"
+#include "window/form1_qt.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using vorelda::Form1;
+using namespace vorelda::testing;
+
+namespace {
+
+const std::string kDone = "转换完成!!!";
+const std::string kAborted = "转换中止!!!";
+const std::string kFailed = "转换失败!!! ";
+const std::string kProgress = "正在转换, 已转换";
+
+// Records every status text and lets a test act on one.
+class RecordingForm : public Form1 {
+ public:
+  void SetStatus(const std::string& text) override {
+    ++count;
+    if (record) statuses.push_back(text);
+    Form1::SetStatus(text);
+    if (onStatus) onStatus(text);
+  }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const auto& s : statuses) n += s == text;
+    return n;
+  }
+  bool SawProgress() const {
+    for (const auto& s : statuses)
+      if (s.rfind(kProgress, 0) == 0) return true;
+    return false;
+  }
+
+  std::vector<std::string> statuses;
+  bool record = true;  // off where the test's own record would skew memory
+  long count = 0;
+  std::function<void(const std::string&)> onStatus;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A kB figure of /proc/self/status ("VmRSS", "VmHWM").
+long StatusKb(const std::string& key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(key + ":", 0) == 0) return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+  return -1;
+}
+
+size_t OpenFds() {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc/self/fd", ec); it != fs::directory_iterator(); ++it) ++n;
+  return n;
+}
+
+// Our live (not zombie) children.
+std::vector<pid_t> LiveChildren() {
+  std::vector<pid_t> pids;
+  for (const auto& c : OwnChildren())
+    if (c.state != 'Z') pids.push_back(c.pid);
+  return pids;
+}
+
+// Waits until this process has no children left, zombies included.
+bool NoChildrenWithin(double seconds) {
+  auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!OwnChildren().empty()) {
+    if (Clock::now() >= until) return false;
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool Alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+
+// Kills a process that is not our child (a grandchild or a stranger), by
+// the pid its starter wrote down.
+void KillByPidFile(const std::string& pidFile) {
+  pid_t pid = static_cast<pid_t>(std::atol(ReadFile(pidFile).c_str()));
+  if (pid > 0) kill(pid, SIGKILL);
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class Reliability : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path().empty());
+    for (const char* name : {"VORELDA_ENCODER", "RELIABILITY_MODE", "RELIABILITY_ARGS",
+                             "RELIABILITY_PIDFILE", "RELIABILITY_SECONDS", "RELIABILITY_MB"})
+      unsetenv(name);
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) oldCwd = cwd;
+    form = std::make_unique<RecordingForm>();
+    form->show();
+    QApplication::processEvents();
+  }
+
+  void TearDown() override {
+    form.reset();
+    if (!oldCwd.empty()) EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+    for (const std::string& f : pidFiles) KillByPidFile(f);
+    EXPECT_TRUE(NoChildrenWithin(5)) << "a process or zombie of ours is left";
+    for (pid_t pid : LiveChildren()) KillAndReap(pid);
+    for (const auto& z : OwnZombies()) ReapWithin(z, 1);
+  }
+
+  template <class T>
+  T* Control(const char* name) {
+    T* c = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+
+  // The stand-in encoder, copied into the test's folder as "mencoder" and
+  // set to misbehave in the given way.
+  std::string StandIn(const std::string& mode) {
+    std::string path = dir / "bin";
+    fs::create_directories(path);
+    path += "/mencoder";
+    if (!fs::exists(path)) EXPECT_TRUE(CopyProgram(RELIABILITY_STAND_IN, path));
+    setenv("VORELDA_ENCODER", path.c_str(), 1);
+    setenv("RELIABILITY_MODE", mode.c_str(), 1);
+    return path;
+  }
+
+  std::string PidFile() {
+    std::string f = dir / ("pid" + std::to_string(pidFiles.size()));
+    pidFiles.push_back(f);
+    setenv("RELIABILITY_PIDFILE", f.c_str(), 1);
+    return f;
+  }
+
+  // The fields as Browse would fill them, and the clip row.
+  void Fields(const std::string& input, const std::string& output) {
+    Control<QLineEdit>("Text1")->setText(QString::fromStdString(input));
+    Control<QLineEdit>("Text2")->setText(QString::fromStdString(output));
+  }
+  void Clip(bool on, const std::string& start = "1", const std::string& length = "60") {
+    Control<QCheckBox>("Check1")->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    Control<QLineEdit>("Text3")->setText(QString::fromStdString(start));
+    Control<QLineEdit>("Text4")->setText(QString::fromStdString(length));
+  }
+
+  // Clicks Start and returns the status line once the run is over.
+  std::string Start() {
+    form->statuses.clear();
+    Control<QPushButton>("Command1")->click();
+    return Status();
+  }
+  std::string Status() { return Control<QLabel>("Label1")->text().toStdString(); }
+  void ClickAbort() { Control<QPushButton>("Command4")->click(); }
+
+  // A test video of a few seconds, made once for the build.
+  static std::string Video() {
+    std::string path = std::string(RELIABILITY_VIDEO_DIR) + "/reliability-4s.flv";
+    fs::create_directories(RELIABILITY_VIDEO_DIR);
+    EXPECT_TRUE(MakeVideo(path, 4));
+    return path;
+  }
+
+  // A process named like the encoder that this program did not start
+  // (its parent is gone): no Start or Abort may end it.
+  pid_t Stranger(const std::string& name) {
+    std::string bin = dir / "stranger";
+    fs::create_directories(bin);
+    std::string exe = bin + "/" + name;
+    EXPECT_TRUE(CopyProgram("/bin/sleep", exe));
+    std::string pidFile = dir / "stranger.pid";
+    pidFiles.push_back(pidFile);
+    pid_t sh = Spawn({"/bin/sh", "-c", ShellQuote(exe) + " 60 & echo $! > " + ShellQuote(pidFile)});
+    ReapWithin(sh, 10);
+    return static_cast<pid_t>(std::atol(ReadFile(pidFile).c_str()));
+  }
+
+  TempDir dir;
+  std::string oldCwd;
+  std::vector<std::string> pidFiles;
+  std::unique_ptr<RecordingForm> form;
+};
+
+// ---------------------------------------------------------------------------
+// Input paths, with the real encoder: each converts to exactly the expected
+// file and nothing else appears.
+
+struct PathCase {
+  const char* name;
+  std::string fileName;  // empty: the long path below
+  bool relative;         // given relative to the current folder
+};
+
+class InputPath : public Reliability, public ::testing::WithParamInterface<PathCase> {};
+
+// Folders of 255-byte names, deep enough that the output path is close to
+// PATH_MAX (4096 with its NUL).
+std::string DeepFolder(const std::string& base, size_t outputLength, size_t fileNameLength) {
+  std::string path = base;
+  while (path.size() + 1 + 255 + 1 + fileNameLength <= outputLength)
+    path += "/" + std::string(255, 'd');
+  size_t rest = outputLength - path.size() - 1 - fileNameLength - 1;
+  if (rest > 0) path += "/" + std::string(rest, 'e');
+  return path;
+}
+
+TEST_P(InputPath, ConvertsToTheExpectedFileOnly) {
+  const PathCase& c = GetParam();
+  std::string folder = dir.path();
+  std::string fileName = c.fileName;
+  if (fileName.empty()) {
+    fileName = std::string(240, 'v') + ".flv";  // with ".mp3": 248 bytes
+    folder = DeepFolder(dir.path(), 4090, fileName.size() + 4);
+  }
+  fs::create_directories(folder);
+  fs::copy_file(Video(), folder + "/" + fileName);
+  WriteFile(folder + "/y", "sentinel");  // the name asks a shell to remove it
+
+  std::string input = folder + "/" + fileName;
+  if (c.relative) {
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    input = fileName;
+  }
+  ASSERT_LE((folder + "/" + fileName + ".mp3").size(), 4095u);
+  Fields(input, input + ".mp3");
+
+  EXPECT_EQ(Start(), kDone);
+  std::string output = folder + "/" + fileName + ".mp3";
+  EXPECT_NEAR(AudioSeconds(output), 4.0, 0.5);
+  EXPECT_EQ(ListDir(folder), Sorted({fileName, fileName + ".mp3", "y"}));
+  EXPECT_EQ(ReadFile(folder + "/y"), "sentinel");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, InputPath,
+    ::testing::Values(PathCase{"Blanks", "a  b c.flv", false},
+                      PathCase{"Chinese", "视频 测试.flv", false},
+                      PathCase{"Quote", "say \"hi\".flv", false},
+                      PathCase{"ShellLike", "-x; rm -rf y \"z\" 视频 a.flv", false},
+                      PathCase{"ShellLikeRelative", "-x; rm -rf y \"z\" 视频 a.flv", true},
+                      PathCase{"NearPathMax", "", false}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Reliability, InputGoneAfterChoosingFailsWithAReason) {
+  std::string input = dir / "gone.flv";
+  fs::copy_file(Video(), input);
+  Fields(input, input + ".mp3");
+  fs::remove(input);
+
+  EXPECT_EQ(Start(), kFailed + "mencoder出错 (退出代码 1)");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+}
+
+TEST_F(Reliability, StartWithoutBrowseFailsAndWritesNothing) {
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string status = Start();
+  EXPECT_EQ(status.rfind(kFailed, 0), 0u) << status;
+  EXPECT_GT(status.size(), kFailed.size()) << "a reason follows";
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// The output file: only the encoder's run replaces it, nothing deletes it.
+
+TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
+  const std::string old("old output \0\xff\xfe kept", 21);
+  std::string input = dir / "in.flv";
+  std::string output = input + ".mp3";
+  fs::copy_file(Video(), input);
+  Fields(input, output);
+
+  struct Case {
+    const char* name;
+    std::string mode;  // stand-in mode; empty: no runnable encoder
+    bool executable;
+    std::string status;
+  } cases[] = {
+      {"missing encoder", "", true, kFailed + "找不到mencoder"},
+      {"encoder not executable", "", false, kFailed + "找不到mencoder"},
+      {"encoder fails at once", "fail", true, kFailed + "mencoder出错 (退出代码 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(output, old);
+    if (!c.mode.empty()) {
+      StandIn(c.mode);
+    } else {
+      std::string fake = dir / (std::string("nobin-") + (c.executable ? "x" : "r"));
+      fs::create_directories(fake);
+      fake += "/mencoder";
+      if (!c.executable) {
+        WriteFile(fake, "#!/bin/sh\necho hi > \"$7\"\n");
+        chmod(fake.c_str(), 0644);
+      }
+      setenv("VORELDA_ENCODER", fake.c_str(), 1);
+    }
+    EXPECT_EQ(Start(), c.status);
+    EXPECT_EQ(ReadFile(output), old);
+  }
+}
+
+TEST_F(Reliability, RealEncoderReplacesAnOldOutput) {
+  std::string input = dir / "in.flv";
+  std::string output = input + ".mp3";
+  fs::copy_file(Video(), input);
+  WriteFile(output, "not an mp3 at all");
+  Fields(input, output);
+
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_NE(ReadFile(output).substr(0, 17), "not an mp3 at all");
+  EXPECT_NEAR(AudioSeconds(output), 4.0, 0.5);
+}
+
+TEST_F(Reliability, AbortKeepsThePartialOutput) {
+  // Real encoder on a longer video, aborted at its first progress line.
+  std::string input = dir / "long.flv";
+  ASSERT_TRUE(MakeVideo(input, 30));
+  std::string output = input + ".mp3";
+  Fields(input, output);
+  form->onStatus = [&](const std::string& s) {
+    if (s.rfind(kProgress, 0) == 0 && form->onStatus) {
+      form->onStatus = nullptr;
+      ClickAbort();
+    }
+  };
+  EXPECT_EQ(Start(), kAborted);
+  EXPECT_TRUE(fs::exists(output));
+  EXPECT_EQ(ListDir(dir.path()), Sorted({"long.flv", "long.flv.mp3"}));
+
+  // The stand-in writes "partial" before it is killed.
+  StandIn("forever");
+  form->onStatus = [&](const std::string& s) {
+    if (s.rfind(kProgress, 0) == 0 && form->onStatus) {
+      form->onStatus = nullptr;
+      ClickAbort();
+    }
+  };
+  EXPECT_EQ(Start(), kAborted);
+  EXPECT_EQ(ReadFile(output), "partial");
+}
+
+// ---------------------------------------------------------------------------
+// Clip fields: a clip the encoder cannot take is refused before it starts;
+// otherwise the encoder gets exactly the numbers read from the fields.
+
+struct ClipCase {
+  const char* name;
+  std::string start, length;
+  std::string ss, endpos;  // the arguments expected; empty: refused
+};
+
+class ClipFields : public Reliability, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClipFields, RefusedOrPassedExactly) {
+  const ClipCase& c = GetParam();
+  StandIn("record");
+  std::string args = dir / "args";
+  setenv("RELIABILITY_ARGS", args.c_str(), 1);
+  std::string input = dir / "in.flv";
+  std::string output = input + ".mp3";
+  WriteFile(input, "video");
+  Fields(input, output);
+  Clip(true, c.start, c.length);
+
+  std::string status = Start();
+  if (c.ss.empty()) {
+    EXPECT_EQ(status.rfind(kFailed, 0), 0u) << status;
+    EXPECT_GT(status.size(), kFailed.size()) << "a reason follows";
+    EXPECT_FALSE(fs::exists(args)) << "the encoder must not run";
+    EXPECT_FALSE(fs::exists(output));
+  } else {
+    EXPECT_EQ(status, kDone);
+    EXPECT_EQ(Lines(ReadFile(args)),
+              (std::vector<std::string>{"-oac", "mp3lame", "-ovc", "copy", "-of", "rawaudio", "-ss",
+                                        c.ss, "-endpos", c.endpos, input, "-o", output}));
+  }
+  EXPECT_EQ(ListDir(dir.path()).size(), c.ss.empty() ? 2u : 4u);  // bin, in.flv (+ args, output)
+}
+
+const std::string k300Digits = "1" + std::string(299, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ClipFields,
+    ::testing::Values(
+        ClipCase{"StartEmpty", "", "60", "0", "60"},
+        ClipCase{"StartLetters", "abc", "60", "0", "60"},
+        ClipCase{"StartDigitBlankDigit", "1 0", "60", "10", "60"},
+        ClipCase{"StartNegative", "-5", "60", "", ""},
+        ClipCase{"StartZero", "0", "60", "0", "60"},
+        ClipCase{"StartOverflow", "1e400", "60", "", ""},
+        ClipCase{"StartHex", "&HFF", "60", "255", "60"},
+        ClipCase{"Start300Digits", k300Digits, "60", k300Digits, "60"},
+        ClipCase{"StartBlanks", "   ", "60", "0", "60"},
+        ClipCase{"LengthEmpty", "1", "", "", ""},
+        ClipCase{"LengthLetters", "1", "abc", "", ""},
+        ClipCase{"LengthDigitBlankDigit", "1", "1 0", "1", "10"},
+        ClipCase{"LengthNegative", "1", "-5", "", ""},
+        ClipCase{"LengthZero", "1", "0", "", ""},
+        ClipCase{"LengthOverflow", "1", "1e400", "", ""},
+        ClipCase{"LengthHex", "1", "&HFF", "1", "255"},
+        ClipCase{"Length300Digits", "1", k300Digits, "1", k300Digits},
+        ClipCase{"LengthBlanks", "1", "   ", "", ""}),
+    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Reliability, ClipFieldsAreIgnoredWithoutClipMode) {
+  StandIn("record");
+  std::string args = dir / "args";
+  setenv("RELIABILITY_ARGS", args.c_str(), 1);
+  std::string input = dir / "in.flv";
+  Fields(input, input + ".mp3");
+  Clip(false, "-5", "abc");
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_EQ(Lines(ReadFile(args)),
+            (std::vector<std::string>{"-oac", "mp3lame", "-ovc", "copy", "-of", "rawaudio", input,
+                                      "-o", input + ".mp3"}));
+}
+
+// ---------------------------------------------------------------------------
+// Misbehaving encoders.
+
+TEST_F(Reliability, EncoderKilledFromOutsideIsReportedWithTheSignal) {
+  StandIn("forever");
+  std::string output = dir / "in.flv.mp3";
+  Fields(dir / "in.flv", output);
+  form->onStatus = [&](const std::string& s) {
+    if (s.rfind(kProgress, 0) != 0 || !form->onStatus) return;
+    form->onStatus = nullptr;
+    std::vector<pid_t> kids = LiveChildren();
+    ASSERT_EQ(kids.size(), 1u);
+    kill(kids[0], SIGKILL);
+  };
+  EXPECT_EQ(Start(), kFailed + "mencoder异常终止 (信号 9)");
+  EXPECT_EQ(ReadFile(output), "partial");
+}
+
+TEST_F(Reliability, AbortDuringASilentPauseIsServedAtOnce) {
+  StandIn("silent");
+  setenv("RELIABILITY_SECONDS", "5", 1);
+  Fields(dir / "in.flv", dir / "in.flv.mp3");
+  Clock::time_point clicked;
+  form->onStatus = [&](const std::string& s) {
+    if (s.rfind(kProgress, 0) != 0 || !form->onStatus) return;
+    form->onStatus = nullptr;
+    QTimer::singleShot(500, form.get(), [&] {
+      clicked = Clock::now();
+      ClickAbort();
+    });
+  };
+  auto began = Clock::now();
+  EXPECT_EQ(Start(), kAborted);
+  auto ended = Clock::now();
+  ASSERT_NE(clicked, Clock::time_point{});
+  EXPECT_LT(Seconds(ended - clicked), 0.5) << "Abort waits for nothing";
+  EXPECT_LT(Seconds(ended - began), 4.0) << "the silence was cut short";
+}
+
+TEST_F(Reliability, FloodOfOutputKeepsMemoryBounded) {
+  StandIn("flood");
+  setenv("RELIABILITY_MB", "100", 1);
+  Fields(dir / "in.flv", dir / "in.flv.mp3");
+  form->record = false;
+  long before = StatusKb("VmRSS");
+  WriteFile("/proc/self/clear_refs", "5");  // restart the peak (VmHWM) from now
+  EXPECT_EQ(Start(), kDone);
+  long peak = StatusKb("VmHWM");
+  EXPECT_GT(form->count, 1000) << "progress was shown all along";
+  EXPECT_LT(peak - before, 20 * 1024) << "kB above the resident size before the run";
+}
+
+TEST_F(Reliability, NulAndInvalidBytesKeepTheWindowSane) {
+  StandIn("garbage");
+  Fields(dir / "in.flv", dir / "in.flv.mp3");
+  EXPECT_EQ(Start(), kDone);
+  ASSERT_TRUE(form->SawProgress());
+  for (const std::string& s : form->statuses) {
+    EXPECT_EQ(s.find('\0'), std::string::npos);
+    EXPECT_EQ(QString::fromStdString(s).toStdString(), s) << "valid UTF-8";
+  }
+  EXPECT_EQ(form->statuses[1], kProgress + "\xEF\xBF\xBD 1%.") << "bad bytes shown as U+FFFD";
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Reliability, GrandchildHoldingThePipeDoesNotHoldTheRun) {
+  // The encoder exits while a process it left keeps the pipe open: the run
+  // ends about half a second after the encoder's exit.
+  StandIn("grandchild");
+  std::string pidFile = PidFile();
+  Fields(dir / "in.flv", dir / "in.flv.mp3");
+  auto began = Clock::now();
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_LT(Seconds(Clock::now() - began), 5.0);
+  EXPECT_TRUE(Alive(std::atol(ReadFile(pidFile).c_str()))) << "the grandchild was not ours to end";
+
+  // With the encoder still running beside its grandchild, Abort is served
+  // at once.
+  StandIn("grandstay");
+  PidFile();
+  Clock::time_point clicked;
+  form->onStatus = [&](const std::string& s) {
+    if (s.rfind(kProgress, 0) != 0 || !form->onStatus) return;
+    form->onStatus = nullptr;
+    QTimer::singleShot(200, form.get(), [&] {
+      clicked = Clock::now();
+      ClickAbort();
+    });
+  };
+  EXPECT_EQ(Start(), kAborted);
+  ASSERT_NE(clicked, Clock::time_point{});
+  EXPECT_LT(Seconds(Clock::now() - clicked), 0.5);
+}
+
+// ---------------------------------------------------------------------------
+// Long use: many runs in one window leave nothing behind.
+
+TEST_F(Reliability, TwoHundredRunsLeakNothing) {
+  StandIn("quick");
+  std::string output = dir / "in.flv.mp3";
+  Fields(dir / "in.flv", output);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Start(), kDone);  // warm up Qt's own resources
+  ASSERT_TRUE(NoChildrenWithin(2));
+  size_t fdsBefore = OpenFds();
+
+  int failed = 0;
+  for (int i = 0; i < 200; ++i) failed += Start() != kDone;
+  EXPECT_EQ(failed, 0);
+
+  EXPECT_LE(OpenFds(), fdsBefore);
+  EXPECT_TRUE(OwnZombies().empty());
+  EXPECT_TRUE(LiveChildren().empty());
+  EXPECT_EQ(ReadFile(output), "ID3-stand-in-audio");
+}
+
+// ---------------------------------------------------------------------------
+// Abort at awkward moments; none of them ends a process we did not start.
+
+TEST_F(Reliability, AbortWhileIdleAndTwiceInARowEndsNothingElse) {
+  pid_t stranger = Stranger("mencoder");
+  ASSERT_TRUE(Alive(stranger));
+  StandIn("quick");
+  Fields(dir / "in.flv", dir / "in.flv.mp3");
+
+  ClickAbort();
+  ClickAbort();
+  EXPECT_EQ(Status(), "设置输入视频和输出路径后点击开始") << "an idle Abort shows nothing";
+  EXPECT_EQ(Start(), kDone) << "Start clears an earlier Abort";
+
+  // Twice during a run, with a Start click in between that is not served.
+  StandIn("forever");
+  form->onStatus = [&](const std::string& s) {
+    if (s.rfind(kProgress, 0) != 0 || !form->onStatus) return;
+    form->onStatus = nullptr;
+    QTimer::singleShot(0, form.get(), [&] {
+      ClickAbort();
+      form->StartClicked();
+      ClickAbort();
+    });
+  };
+  EXPECT_EQ(Start(), kAborted);
+  EXPECT_EQ(form->Count("开始转换到mp3"), 1) << "no nested run";
+
+  // And with the real encoder's own name and a real conversion.
+  unsetenv("VORELDA_ENCODER");
+  std::string input = dir / "in.flv";
+  fs::copy_file(Video(), input);
+  EXPECT_EQ(Start(), kDone);
+  ClickAbort();
+
+  EXPECT_TRUE(Alive(stranger)) << "a process we did not start was ended";
+}
+
+TEST_F(Reliability, AbortDuringTheLastChunk) {
+  StandIn("lastchunk");
+  std::string output = dir / "in.flv.mp3";
+  Fields(dir / "in.flv", output);
+  bool clicked = false;
+  form->onStatus = [&](const std::string& s) {
+    if (s.find("100%") == std::string::npos || clicked) return;
+    clicked = true;
+    ClickAbort();
+  };
+  EXPECT_EQ(Start(), kAborted);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(ReadFile(output), "ID3-stand-in-audio");
+}
+
+TEST_F(Reliability, ClosingTheWindowMidRunEndsOurEncoder) {
+  StandIn("forever");
+  Fields(dir / "in.flv", dir / "in.flv.mp3");
+  bool closedAtOnce = true;
+  form->onStatus = [&](const std::string& s) {
+    if (s.rfind(kProgress, 0) != 0 || !form->onStatus) return;
+    form->onStatus = nullptr;
+    QTimer::singleShot(100, form.get(), [&] { closedAtOnce = form->close(); });
+  };
+  auto began = Clock::now();
+  EXPECT_EQ(Start(), kAborted);
+  EXPECT_LT(Seconds(Clock::now() - began), 10.0);
+  EXPECT_FALSE(closedAtOnce) << "the window waits for the run to end";
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(LiveChildren().empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  // The app must not quit when a test closes its window.
+  app.setQuitOnLastWindowClosed(false);
+  return RUN_ALL_TESTS();
+}
