@@ -1,0 +1,69 @@
+// The main window: the input and output paths, the clip fields, the status
+// line and the Start, Abort and Browse buttons.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "window/controller.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vorelda {
+
+class Form1 : public QWidget, public ControllerPlatform {
+  Q_OBJECT
+
+ public:
+  explicit Form1(QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // The controls' actions, as their clicks run them.
+  void Browse();
+  void StartClicked();
+  void AbortClicked();
+
+  const Controller& controller() const { return controller_; }
+
+  // ControllerPlatform
+  void SetStatus(const std::string& text) override;
+  void SetBusy(bool busy) override;
+  void ProcessEvents() override;
+  std::unique_ptr<Child> NewChild() override;
+  void KillProc(const std::string& imageName) override;
+  EncoderLocation Encoder() override;
+  FileState OutputFile(const std::string& path) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  EncoderJob ReadJob() const;
+  void CentreOnScreen();
+
+  Controller controller_{*this};
+  bool loaded_ = false;
+  bool closeAfterRun_ = false;
+
+  QLabel* label1_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  QLineEdit* text2_ = nullptr;
+  QLineEdit* text3_ = nullptr;
+  QLineEdit* text4_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+  QPushButton* command4_ = nullptr;
+};
+
+// The check box value as the encoder's job takes it: 0 clear, 1 ticked,
+// 2 grey.
+int CheckValue(const QCheckBox& box);
+
+}  // namespace vorelda

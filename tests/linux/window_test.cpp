@@ -1,0 +1,424 @@
+// The Linux main window: its controls, Browse through the file dialog, and
+// whole runs of the real encoder with Start, Abort and a close mid-run.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "window/form1_qt.h"
+
+namespace fs = std::filesystem;
+using vorelda::Form1;
+
+namespace {
+
+const QString kProgressPrefix = QString::fromUtf8("正在转换, 已转换");
+
+// Records every status text the controller writes, and lets a test act on
+// the first progress text.
+class RecordingForm : public Form1 {
+ public:
+  void SetStatus(const std::string& text) override {
+    statuses.push_back(text);
+    Form1::SetStatus(text);
+    if (!progressSeen && QString::fromStdString(text).startsWith(kProgressPrefix)) {
+      progressSeen = true;
+      if (onFirstProgress) onFirstProgress();
+    }
+  }
+
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const auto& s : statuses) n += s == text;
+    return n;
+  }
+  int ProgressCount() const {
+    int n = 0;
+    for (const auto& s : statuses) n += QString::fromStdString(s).startsWith(kProgressPrefix);
+    return n;
+  }
+
+  std::vector<std::string> statuses;
+  bool progressSeen = false;
+  std::function<void()> onFirstProgress;
+};
+
+template <class T>
+T* Control(QWidget& form, const char* name) {
+  T* control = form.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(control, nullptr) << name;
+  return control;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool MakeVideo(const fs::path& path, int seconds) {
+  std::string command =
+      "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25 "
+      "-f lavfi -i sine=frequency=440 -t " + std::to_string(seconds) +
+      " -c:v flv1 -c:a mp3 '" + path.string() + "'";
+  return std::system(command.c_str()) == 0 && fs::exists(path);
+}
+
+// A ten-minute video, made once for the test binary's folder and reused.
+fs::path LongVideo() {
+  fs::path dir = fs::path(VORELDA_TEST_BIN_DIR) / "window-videos";
+  fs::path video = dir / "long600.flv";
+  if (fs::exists(video)) return video;
+  fs::create_directories(dir);
+  fs::path partial = dir / ("long600." + std::to_string(getpid()) + ".flv");
+  if (MakeVideo(partial, 600)) fs::rename(partial, video);  // atomic: parallel tests agree
+  return video;
+}
+
+// Seconds of audio in a file, summed over its packets.
+double AudioSeconds(const fs::path& path) {
+  std::string out = Shell("ffprobe -v error -select_streams a -show_entries packet=duration_time "
+                          "-of csv=p=0 '" + path.string() + "'");
+  double total = 0;
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    total += std::atof(out.substr(pos, end - pos).c_str());
+    pos = end + 1;
+  }
+  return total;
+}
+
+// Processes of ours not yet reaped, zombies included.
+std::vector<std::string> OurChildren() {
+  std::vector<std::string> found;
+  const std::string self = std::to_string(getpid());
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    if (std::sscanf(stat.c_str() + paren + 1, " %c %ld", &state, &ppid) != 2) continue;
+    if (std::to_string(ppid) == self) found.push_back(stat.substr(0, paren + 1) + " " + state);
+  }
+  return found;
+}
+
+// Waits, serving events, until there are no children left or the time ends.
+std::vector<std::string> ChildrenAfterWaiting(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::vector<std::string> children = OurChildren();
+  while (!children.empty() && std::chrono::steady_clock::now() < until) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    children = OurChildren();
+  }
+  return children;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
+
+// ---------------------------------------------------------------------------
+
+struct ControlRow {
+  const char* name;
+  const char* className;
+  const char* text;
+  QRect geometry;  // pixels
+  bool enabled;
+};
+
+TEST(WindowLayout, ControlsHaveTheirTextsPlacesAndStates) {
+  Form1 form;
+  form.show();
+
+  const ControlRow rows[] = {
+      {"Label2", "QLabel", "输入视频", {16, 25, 49, 17}, true},
+      {"Text1", "QLineEdit", "", {69, 21, 513, 20}, false},
+      {"Command2", "QPushButton", "浏 览", {601, 18, 51, 21}, true},
+      {"Label3", "QLabel", "输出mp3", {16, 55, 49, 19}, true},
+      {"Text2", "QLineEdit", "", {68, 53, 513, 22}, false},
+      {"Label1", "QLabel", "设置输入视频和输出路径后点击开始", {19, 92, 216, 17}, true},
+      {"Check1", "QCheckBox", "截取模式", {254, 90, 70, 17}, true},
+      {"Label4", "QLabel", "从", {330, 91, 13, 18}, true},
+      {"Text3", "QLineEdit", "1", {350, 89, 30, 20}, true},
+      {"Label5", "QLabel", "秒开始截取", {386, 91, 63, 18}, true},
+      {"Text4", "QLineEdit", "60", {448, 89, 33, 18}, true},
+      {"Label6", "QLabel", "秒", {487, 91, 19, 21}, true},
+      {"Command4", "QPushButton", "中 止", {530, 87, 55, 23}, true},
+      {"Command1", "QPushButton", "开 始", {602, 87, 51, 23}, true},
+  };
+  for (const ControlRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget* w = Control<QWidget>(form, row.name);
+    if (!w) continue;
+    EXPECT_STREQ(w->metaObject()->className(), row.className);
+    EXPECT_EQ(w->geometry(), row.geometry);
+    EXPECT_EQ(w->isEnabled(), row.enabled);
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
+    EXPECT_EQ(text.toStdString(), row.text);
+    // Every character has a glyph in the control's font: no empty boxes.
+    QFontMetrics metrics(w->font());
+    for (QChar c : text) EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+  }
+
+  auto* check = Control<QCheckBox>(form, "Check1");
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->checkState(), Qt::Unchecked);
+
+  EXPECT_EQ(form.windowTitle().toStdString(), "Vorelda");
+  EXPECT_FALSE(form.windowIcon().isNull());
+  EXPECT_EQ(form.size(), QSize(665, 126));
+  EXPECT_EQ(form.minimumSize(), QSize(665, 126));
+  EXPECT_EQ(form.maximumSize(), QSize(665, 126));
+  Qt::WindowFlags flags = form.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+
+  QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QPoint offset = form.frameGeometry().center() - area.center();
+  EXPECT_LE(offset.manhattanLength(), 2) << "the window opens in the centre of the screen: "
+      << form.x() << "," << form.y() << " on " << area.width() << "x" << area.height();
+
+  QImage shot = form.grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  shot.save(QString::fromUtf8(VORELDA_BUILD_DIR "/window.png"));
+}
+
+TEST(WindowLayout, CheckBoxValueFollowsItsState) {
+  QCheckBox box;
+  box.setTristate(true);
+  const std::pair<Qt::CheckState, int> cases[] = {
+      {Qt::Unchecked, 0}, {Qt::Checked, 1}, {Qt::PartiallyChecked, 2}};
+  for (auto [state, value] : cases) {
+    box.setCheckState(state);
+    EXPECT_EQ(vorelda::CheckValue(box), value) << state;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+// Acts on the file dialog while it is up, every tick until it closes: the
+// dialog may still be filling its view when the first tick comes. The
+// caller deletes the returned timer once the dialog has returned.
+QTimer* WhileDialogIsOpen(QObject* owner, std::function<void(QFileDialog*)> act) {
+  auto* timer = new QTimer(owner);
+  auto started = std::chrono::steady_clock::now();
+  QObject::connect(timer, &QTimer::timeout, owner, [timer, act, started] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
+      timer->stop();
+      ADD_FAILURE() << "the file dialog did not do as told";
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    } else if (dialog) {
+      act(dialog);
+    }
+  });
+  timer->start(50);
+  return timer;
+}
+
+TEST(WindowBrowse, ChosenFileFillsBothPathsAndCancelEmptiesTheInput) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QString::fromUtf8("我的 视频.flv"));
+  { std::ofstream(path.toStdString()) << "x"; }
+
+  Form1 form;
+  form.show();
+  auto* text1 = Control<QLineEdit>(form, "Text1");
+  auto* text2 = Control<QLineEdit>(form, "Text2");
+  auto* browse = Control<QPushButton>(form, "Command2");
+  ASSERT_TRUE(text1 && text2 && browse);
+
+  QTimer* driver = WhileDialogIsOpen(&form, [path](QFileDialog* dialog) {
+    // The dialog leaves a focused name field as the user typed it.
+    if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reached through QDialog
+  });
+  browse->click();
+  delete driver;
+  EXPECT_EQ(text1->text(), path);
+  EXPECT_EQ(text2->text(), path + ".mp3");
+
+  driver = WhileDialogIsOpen(&form, [](QFileDialog* dialog) { dialog->reject(); });
+  browse->click();
+  delete driver;
+  EXPECT_EQ(text1->text(), QString());
+  EXPECT_EQ(text2->text(), QString(".mp3"));
+}
+
+// ---------------------------------------------------------------------------
+
+struct ConvertCase {
+  const char* what;
+  Qt::CheckState clip;
+  const char* start;
+  const char* length;
+  double seconds;  // audio expected in the output
+};
+
+TEST(WindowRun, StartConvertsWithProgressToAnMp3) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path video = fs::path(dir.path().toStdString()) / "短片.flv";
+  ASSERT_TRUE(MakeVideo(video, 12));
+
+  const ConvertCase cases[] = {
+      {"whole file", Qt::Unchecked, "1", "60", 12.0},
+      {"clip", Qt::Checked, "2", "5", 5.0},
+  };
+  for (const ConvertCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path output = video.string() + "." + c.what + ".mp3";
+    RecordingForm form;
+    form.show();
+    Control<QLineEdit>(form, "Text1")->setText(QString::fromStdString(video.string()));
+    Control<QLineEdit>(form, "Text2")->setText(QString::fromStdString(output.string()));
+    Control<QCheckBox>(form, "Check1")->setCheckState(c.clip);
+    Control<QLineEdit>(form, "Text3")->setText(c.start);
+    Control<QLineEdit>(form, "Text4")->setText(c.length);
+
+    Control<QPushButton>(form, "Command1")->click();
+
+    ASSERT_FALSE(form.statuses.empty());
+    EXPECT_EQ(form.statuses.front(), "开始转换到mp3");
+    EXPECT_GT(form.ProgressCount(), 0) << Joined(form.statuses);
+    EXPECT_EQ(form.statuses.back(), "转换完成!!!") << Joined(form.statuses);
+    EXPECT_EQ(Control<QLabel>(form, "Label1")->text().toStdString(), "转换完成!!!");
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_GT(fs::file_size(output), 0u);
+    EXPECT_NEAR(AudioSeconds(output), c.seconds, 0.5);
+    EXPECT_TRUE(Control<QPushButton>(form, "Command1")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(form, "Command2")->isEnabled());
+    EXPECT_FALSE(form.controller().Running());
+    EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+  }
+}
+
+TEST(WindowRun, AbortEndsTheRunAndKeepsThePartialFile) {
+  const fs::path video = LongVideo();
+  ASSERT_TRUE(fs::exists(video));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path output = fs::path(dir.path().toStdString()) / "long.mp3";
+
+  RecordingForm form;
+  form.show();
+  Control<QLineEdit>(form, "Text1")->setText(QString::fromStdString(video.string()));
+  Control<QLineEdit>(form, "Text2")->setText(QString::fromStdString(output.string()));
+  auto* start = Control<QPushButton>(form, "Command1");
+  auto* browse = Control<QPushButton>(form, "Command2");
+  auto* abort = Control<QPushButton>(form, "Command4");
+
+  bool busyWhileRunning = false;
+  form.onFirstProgress = [&] {
+    QTimer::singleShot(0, &form, [&] {
+      busyWhileRunning = !start->isEnabled() && !browse->isEnabled() && abort->isEnabled();
+      form.StartClicked();  // a second Start inside the run is refused at once
+      form.Browse();        // and so is Browse: no dialog opens
+      abort->click();
+    });
+  };
+  start->click();
+
+  EXPECT_TRUE(busyWhileRunning);
+  EXPECT_EQ(form.Count("开始转换到mp3"), 1);
+  EXPECT_EQ(form.statuses.back(), "转换中止!!!") << Joined(form.statuses);
+  EXPECT_EQ(Control<QLabel>(form, "Label1")->text().toStdString(), "转换中止!!!");
+  EXPECT_TRUE(fs::exists(output)) << "the partial file stays";
+  EXPECT_LT(AudioSeconds(output), 300.0);
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_TRUE(browse->isEnabled());
+  EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+}
+
+TEST(WindowRun, CloseDuringARunEndsTheEncoderAndThenTheWindow) {
+  const fs::path video = LongVideo();
+  ASSERT_TRUE(fs::exists(video));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path output = fs::path(dir.path().toStdString()) / "closed.mp3";
+
+  bool lastWindowClosed = false;
+  QMetaObject::Connection watch = QObject::connect(
+      qApp, &QGuiApplication::lastWindowClosed, [&] { lastWindowClosed = true; });
+
+  RecordingForm form;
+  form.show();
+  Control<QLineEdit>(form, "Text1")->setText(QString::fromStdString(video.string()));
+  Control<QLineEdit>(form, "Text2")->setText(QString::fromStdString(output.string()));
+
+  bool closedAtOnce = true;
+  bool visibleAfterClose = false;
+  std::chrono::steady_clock::time_point closedAt;
+  form.onFirstProgress = [&] {
+    QTimer::singleShot(0, &form, [&] {
+      closedAt = std::chrono::steady_clock::now();
+      closedAtOnce = form.close();
+      visibleAfterClose = form.isVisible();
+    });
+  };
+  Control<QPushButton>(form, "Command1")->click();
+  auto took = std::chrono::steady_clock::now() - closedAt;
+  QObject::disconnect(watch);
+
+  EXPECT_TRUE(form.progressSeen);
+  EXPECT_FALSE(closedAtOnce) << "the window waits for the run to end";
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_LT(took, std::chrono::seconds(20)) << "the run ends soon after the close";
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(lastWindowClosed) << "the program quits once the window has closed";
+  EXPECT_EQ(form.statuses.back(), "转换中止!!!");
+  EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Listing the tests needs an application too, and no display is at hand.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
