@@ -380,10 +380,6 @@ TEST(WindowRun, CloseDuringARunEndsTheEncoderAndThenTheWindow) {
   ASSERT_TRUE(dir.isValid());
   const fs::path output = fs::path(dir.path().toStdString()) / "closed.mp3";
 
-  bool lastWindowClosed = false;
-  QMetaObject::Connection watch = QObject::connect(
-      qApp, &QGuiApplication::lastWindowClosed, [&] { lastWindowClosed = true; });
-
   RecordingForm form;
   form.show();
   Control<QLineEdit>(form, "Text1")->setText(QString::fromStdString(video.string()));
@@ -399,16 +395,22 @@ TEST(WindowRun, CloseDuringARunEndsTheEncoderAndThenTheWindow) {
       visibleAfterClose = form.isVisible();
     });
   };
-  Control<QPushButton>(form, "Command1")->click();
+  // The whole program's road: the click and the close are served by the
+  // application's own loop, which must end once the window has closed.
+  QTimer::singleShot(0, &form, [&] { Control<QPushButton>(form, "Command1")->click(); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
+  guard.start(60000);
+  const int quitCode = QApplication::exec();
   auto took = std::chrono::steady_clock::now() - closedAt;
-  QObject::disconnect(watch);
 
+  EXPECT_EQ(quitCode, 0) << "the program quits once the window has closed";
   EXPECT_TRUE(form.progressSeen);
   EXPECT_FALSE(closedAtOnce) << "the window waits for the run to end";
   EXPECT_TRUE(visibleAfterClose);
   EXPECT_LT(took, std::chrono::seconds(20)) << "the run ends soon after the close";
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(lastWindowClosed) << "the program quits once the window has closed";
   EXPECT_EQ(form.statuses.back(), "转换中止!!!");
   EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
 }
