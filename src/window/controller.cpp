@@ -59,6 +59,9 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, FileSta
     case RunEnd::OutputEnded:
       break;
   }
+  // The output ended but the encoder had not exited: Start ends it, so its
+  // file may be unfinished.
+  if (run.exit.kind == ChildExit::Running) return Failed("mencoder关闭输出后没有退出");
   if (run.exit.kind == ChildExit::Signaled)
     return Failed("mencoder异常终止 (信号 " + std::to_string(run.exit.code) + ")");
   if (run.exit.kind == ChildExit::Exited && run.exit.code != 0)

@@ -15,6 +15,8 @@
 //   grandchild  leaves a process holding the output pipe (its pid in
 //               $RELIABILITY_PIDFILE) and exits 0 after writing the -o file
 //   grandstay   like grandchild, but stays silent itself until killed
+//   closeout    one progress line and a partial -o file, then closes its
+//               output and stays silent for a minute
 //   lastchunk   several progress lines, then after a pause a last one,
 //               "f (100%)", alone; exit 0
 #include <signal.h>
@@ -153,6 +155,14 @@ int main(int argc, char** argv) {
     Say(StatusLine(1, 1));
     SleepMs(60000);
     return 0;
+  }
+  if (mode == "closeout") {
+    Say(StatusLine(1, 1));
+    WriteFile(output, "partial");
+    close(1);
+    close(2);
+    SleepMs(60000);
+    return Finish(output);
   }
   if (mode == "lastchunk") {
     for (int frame = 1; frame <= 20; ++frame) Say(StatusLine(frame, frame * 4));

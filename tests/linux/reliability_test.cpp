@@ -246,6 +246,8 @@ struct PathCase {
   bool relative;         // given relative to the current folder
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class InputPath : public Reliability, public ::testing::WithParamInterface<PathCase> {};
 
 // Folders of 255-byte names, deep enough that the output path is close to
@@ -309,6 +311,7 @@ TEST_F(Reliability, InputGoneAfterChoosingFailsWithAReason) {
 TEST_F(Reliability, StartWithoutBrowseFailsAndWritesNothing) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   std::string status = Start();
+  RecordProperty("final_status", status);
   EXPECT_EQ(status.rfind(kFailed, 0), 0u) << status;
   EXPECT_GT(status.size(), kFailed.size()) << "a reason follows";
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
@@ -403,6 +406,8 @@ struct ClipCase {
   std::string start, length;
   std::string ss, endpos;  // the arguments expected; empty: refused
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class ClipFields : public Reliability, public ::testing::WithParamInterface<ClipCase> {};
 
@@ -518,6 +523,7 @@ TEST_F(Reliability, FloodOfOutputKeepsMemoryBounded) {
   WriteFile("/proc/self/clear_refs", "5");  // restart the peak (VmHWM) from now
   EXPECT_EQ(Start(), kDone);
   long peak = StatusKb("VmHWM");
+  RecordProperty("growth_kb", std::to_string(peak - before));
   EXPECT_GT(form->count, 1000) << "progress was shown all along";
   EXPECT_LT(peak - before, 20 * 1024) << "kB above the resident size before the run";
 }
@@ -543,6 +549,7 @@ TEST_F(Reliability, GrandchildHoldingThePipeDoesNotHoldTheRun) {
   Fields(dir / "in.flv", dir / "in.flv.mp3");
   auto began = Clock::now();
   EXPECT_EQ(Start(), kDone);
+  RecordProperty("run_seconds", std::to_string(Seconds(Clock::now() - began)));
   EXPECT_LT(Seconds(Clock::now() - began), 5.0);
   EXPECT_TRUE(Alive(std::atol(ReadFile(pidFile).c_str()))) << "the grandchild was not ours to end";
 
@@ -562,6 +569,19 @@ TEST_F(Reliability, GrandchildHoldingThePipeDoesNotHoldTheRun) {
   EXPECT_EQ(Start(), kAborted);
   ASSERT_NE(clicked, Clock::time_point{});
   EXPECT_LT(Seconds(Clock::now() - clicked), 0.5);
+}
+
+TEST_F(Reliability, EncoderThatClosesItsOutputButLingersIsNotASuccess) {
+  // The run cannot tell such an encoder from one still finishing its file;
+  // Start ends it, and says so.
+  StandIn("closeout");
+  std::string output = dir / "in.flv.mp3";
+  Fields(dir / "in.flv", output);
+  auto began = Clock::now();
+  EXPECT_EQ(Start(), kFailed + "mencoder关闭输出后没有退出");
+  EXPECT_LT(Seconds(Clock::now() - began), 10.0);
+  EXPECT_TRUE(LiveChildren().empty());
+  EXPECT_EQ(ReadFile(output), "partial");
 }
 
 // ---------------------------------------------------------------------------
