@@ -86,16 +86,25 @@ linux_bench() {
   v10=$(video 10) && v60=$(video 60) || { echo "Linux: no test video; skipped"; return; }
 
   echo "== Linux: Qt window (offscreen) and the real mencoder; $reps runs of each, median (min-max)"
-  echo "   bare = the same mencoder command line with stdout and stderr to /dev/null"
+  echo "   bare = the same mencoder command line, stdout and stderr on a pipe drained by a"
+  echo "   plain read() loop (64 KiB reads): what capturing the output costs by itself; bare to"
+  echo "   /dev/null is shown beside it (no capture at all)"
 
-  local tool_wall=() bare_wall=() pair=() share=() self=() child=() hwm60=() hwm10=()
+  local tool_wall=() bare_wall=() null_wall=() pair=() share=() self=() child=() hwm60=() hwm10=()
+  local bare_cpu=() null_cpu=()
   local i line t b
   for i in $(seq 1 "$reps"); do
-    # Alternate which goes first, so neither always runs on a warm cache.
-    local order="tool bare"
-    [ $((i % 2)) -eq 0 ] && order="bare tool"
+    # Rotate which goes first, so none always runs on a warm cache.
+    local order="tool bare null"
+    [ $((i % 3)) -eq 2 ] && order="bare null tool"
+    [ $((i % 3)) -eq 0 ] && order="null tool bare"
     for which in $order; do
-      if [ "$which" = tool ]; then
+      if [ "$which" = null ]; then
+        line=$("$bench" bare "$v60" "$out" null 2>/dev/null)
+        [ "$(field "$line" exit)" = 0 ] || note "Linux bare run to /dev/null $i: $line"
+        null_wall+=("$(field "$line" wall_s)")
+        null_cpu+=("$(field "$line" child_cpu_s)")
+      elif [ "$which" = tool ]; then
         line=$("$bench" tool "$v60" "$out" 2>/dev/null)
         [ "$(field "$line" status)" = "转换完成!!!" ] || note "Linux tool run $i ended with: $line"
         t=$(field "$line" wall_s)
@@ -105,10 +114,11 @@ linux_bench() {
         share+=("$(calc %.3f "100 * $(field "$line" self_cpu_s) / $(field "$line" child_cpu_s)")")
         hwm60+=("$(field "$line" hwm_kb)")
       else
-        line=$("$bench" bare "$v60" "$out" null 2>/dev/null)
+        line=$("$bench" bare "$v60" "$out" pipe 2>/dev/null)
         [ "$(field "$line" exit)" = 0 ] || note "Linux bare run $i: $line"
         b=$(field "$line" wall_s)
         bare_wall+=("$b")
+        bare_cpu+=("$(field "$line" child_cpu_s)")
       fi
       rm -f "$out"
     done
@@ -141,10 +151,12 @@ linux_bench() {
     rm -f "$out"
   done
 
-  local tm bm ratio sm m10 m60 mratio bmax qmax
+  local tm bm nm ratio nratio sm m10 m60 mratio bmax qmax
   read -r tm _ _ < <(stats "${tool_wall[@]}")
   read -r bm _ _ < <(stats "${bare_wall[@]}")
+  read -r nm _ _ < <(stats "${null_wall[@]}")
   ratio=$(calc %.3f "$tm / $bm")
+  nratio=$(calc %.3f "$tm / $nm")
   read -r sm _ _ < <(stats "${share[@]}")
   read -r m10 _ _ < <(stats "${hwm10[@]}")
   read -r m60 _ _ < <(stats "${hwm60[@]}")
@@ -153,9 +165,12 @@ linux_bench() {
   read -r _ _ qmax < <(stats "${quiet[@]}")
 
   echo "1. wall time, 60-minute video: tool $(spread %.2f "${tool_wall[@]}") s," \
-    "bare $(spread %.2f "${bare_wall[@]}") s"
-  echo "   ratio tool/bare $ratio (per pair $(spread %.3f "${pair[@]}"))" \
+    "bare $(spread %.2f "${bare_wall[@]}") s, bare to /dev/null $(spread %.2f "${null_wall[@]}") s"
+  echo "   ratio tool/bare $ratio (each run against the bare run beside it: $(spread %.3f "${pair[@]}"))" \
     "  target <= 1.03  $(verdict "$ratio" "<=" 1.03)"
+  echo "   ratio tool/bare to /dev/null $nratio, for information; the encoder's own CPU:" \
+    "under the tool $(spread %.1f "${child[@]}") s, bare $(spread %.1f "${bare_cpu[@]}") s," \
+    "to /dev/null $(spread %.1f "${null_cpu[@]}") s"
   echo "2. tool CPU $(spread %.2f "${share[@]}") % of the encoder's" \
     "(tool $(spread %.2f "${self[@]}") s, encoder $(spread %.1f "${child[@]}") s)" \
     "  target < 3 %  $(verdict "$sm" "<" 3)"
