@@ -42,21 +42,24 @@ class KillProcTest : public ::testing::Test {
 
 TEST_F(KillProcTest, WholeNameMatchesWithoutRegardToCase) {
   struct Case {
-    const char* name;
+    const char* running;
+    const char* wanted;
     bool ended;
   } cases[] = {
-      {"MENCODER.EXE", true},
-      {"mencoder.exe.old", false},
-      {"xmencoder.exe", false},
-      {"mencoder.ex", false},
+      {"MENCODER.EXE", "mencoder.exe", true},
+      {"mencoder.exe.old", "mencoder.exe", false},
+      {"xmencoder.exe", "mencoder.exe", false},
+      {"mencoder.ex", "mencoder.exe", false},
+      // Image names come in the ANSI code page.
+      {"转换器.EXE", "转换器.exe", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Started s = Sleeper(dir_.Path(), c.name);
+    SCOPED_TRACE(c.running);
+    Started s = Sleeper(dir_.Path(), c.running);
     ASSERT_TRUE(s.process.Valid());
     ASSERT_TRUE(StillRunning(s.process.Get(), 0));
 
-    KillProc("mencoder.exe");
+    KillProc(c.wanted);
 
     if (c.ended) {
       EXPECT_FALSE(StillRunning(s.process.Get(), kEndWaitMs));
