@@ -17,6 +17,11 @@ class Win32Child : public Child {
   LaunchStatus Launch(const EncoderCommand& command, unsigned long* systemError) override {
     Close();
 
+    // A character the code page lacks would reach the encoder as a
+    // look-alike or a '?', and could name another file: start nothing.
+    std::string ansi;
+    if (!ToAnsiExact(command.cmdLine, &ansi)) return LaunchStatus::Unencodable;
+
     SECURITY_ATTRIBUTES sa;
     ZeroMemory(&sa, sizeof(sa));
     sa.nLength = sizeof(sa);
@@ -45,7 +50,6 @@ class Win32Child : public Child {
     ZeroMemory(&pi, sizeof(pi));
 
     // CreateProcessA may write into the command line: give it a copy.
-    std::string ansi = ToAnsi(command.cmdLine);
     std::vector<char> line(ansi.begin(), ansi.end());
     line.push_back('\0');
 

@@ -15,4 +15,8 @@ std::string Narrow(std::wstring_view wide);
 std::string ToAnsi(std::string_view utf8);
 std::string FromAnsi(std::string_view ansi);
 
+// UTF-8 to the ANSI code page, exactly or not at all: false when a
+// character has no exact form there (no best-fit look-alikes, no '?').
+bool ToAnsiExact(std::string_view utf8, std::string* out);
+
 }  // namespace vorelda
