@@ -213,7 +213,7 @@ win32_bench() {
   echo "   long replay: fake_mencoder flood:$long (MiB of status lines, no work between them); short: flood:$short"
 
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    source scripts/wine-env.sh 2>/dev/null
+    source scripts/wine-start.sh 2>/dev/null
     bench=$1 flood=$2 paced=$3 reps=$4 frames=$5 long=$6 short=$7
     run() { echo "$1 $(wine "$bench" "$2" "$3" "$4" $5 2>/dev/null)"; }
     for i in $(seq 1 "$reps"); do
@@ -228,6 +228,7 @@ win32_bench() {
       run busy abort "$flood" flood:2000 1000
       run silent abort "$flood" silent:30 1000
     done
+    wineserver -k 2>/dev/null
   ' bench "$bench" "$flood_dir" "$paced_dir" "$reps" "$frames" "$long" "$short" | tr -d '\r' >"$raw"
   rm -f "$base/standin/output.mp3" "$base/paced/output.mp3"
 

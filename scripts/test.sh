@@ -18,7 +18,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 
 echo "== Windows tests under Wine"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  source scripts/wine-env.sh
+  source scripts/wine-start.sh
   ctest --test-dir build/win32 --output-on-failure -j2 --timeout 600
   rc=$?
   wineserver -k 2>/dev/null
