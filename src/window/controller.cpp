@@ -36,9 +36,9 @@ RunOptions DefaultStartOptions() {
 std::string ClipRefusal(const EncoderJob& job) {
   if (job.clipMode == 0) return {};
   double length = ReadNumber(job.lengthText);
-  if (!std::isfinite(length) || length <= 0) return Failed("截取长度必须是大于0的秒数");
+  if (!std::isfinite(length) || length <= 0) return Failed("截取长度须大于0秒");
   double start = ReadNumber(job.startText);
-  if (!std::isfinite(start) || start < 0) return Failed("开始时间必须是不小于0的秒数");
+  if (!std::isfinite(start) || start < 0) return Failed("开始时间不能小于0秒");
   return {};
 }
 
@@ -52,7 +52,7 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, FileSta
     case RunEnd::NotFound:
       return Failed("找不到mencoder");
     case RunEnd::Unencodable:
-      return Failed("文件名含有系统代码页无法表示的字符");
+      return Failed("文件名含代码页外字符");
     case RunEnd::TimedOut:
       return Failed("mencoder超时");
     case RunEnd::Aborted:
@@ -61,11 +61,11 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, FileSta
   }
   // The output ended but the encoder had not exited: Start ends it, so its
   // file may be unfinished.
-  if (run.exit.kind == ChildExit::Running) return Failed("mencoder关闭输出后没有退出");
+  if (run.exit.kind == ChildExit::Running) return Failed("mencoder未正常退出");
   if (run.exit.kind == ChildExit::Signaled)
     return Failed("mencoder异常终止 (信号 " + std::to_string(run.exit.code) + ")");
   if (run.exit.kind == ChildExit::Exited && run.exit.code != 0)
-    return Failed("mencoder出错 (退出代码 " + std::to_string(run.exit.code) + ")");
+    return Failed("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")");
   if (output == FileState::Missing) return Failed("没有生成输出文件");
   if (output == FileState::Empty) return Failed("输出文件为空");
   return kStatusDone;

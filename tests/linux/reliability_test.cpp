@@ -304,7 +304,7 @@ TEST_F(Reliability, InputGoneAfterChoosingFailsWithAReason) {
   Fields(input, input + ".mp3");
   fs::remove(input);
 
-  EXPECT_EQ(Start(), kFailed + "mencoder出错 (退出代码 1)");
+  EXPECT_EQ(Start(), kFailed + "mencoder出错 (代码 1)");
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 
@@ -335,7 +335,7 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
   } cases[] = {
       {"missing encoder", "", true, kFailed + "找不到mencoder"},
       {"encoder not executable", "", false, kFailed + "找不到mencoder"},
-      {"encoder fails at once", "fail", true, kFailed + "mencoder出错 (退出代码 3)"},
+      {"encoder fails at once", "fail", true, kFailed + "mencoder出错 (代码 3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -578,7 +578,7 @@ TEST_F(Reliability, EncoderThatClosesItsOutputButLingersIsNotASuccess) {
   std::string output = dir / "in.flv.mp3";
   Fields(dir / "in.flv", output);
   auto began = Clock::now();
-  EXPECT_EQ(Start(), kFailed + "mencoder关闭输出后没有退出");
+  EXPECT_EQ(Start(), kFailed + "mencoder未正常退出");
   EXPECT_LT(Seconds(Clock::now() - began), 10.0);
   EXPECT_TRUE(LiveChildren().empty());
   EXPECT_EQ(ReadFile(output), "partial");

@@ -235,6 +235,52 @@ TEST(WindowLayout, CheckBoxValueFollowsItsState) {
   }
 }
 
+// The status line has the width of its place on the form; a text wider than
+// that is cut off, and a cut-off reason tells the user nothing.
+TEST(WindowLayout, EveryStatusTextFitsTheStatusLine) {
+  using vorelda::ChildExit;
+  using vorelda::Controller;
+  using vorelda::FileState;
+  using vorelda::RunEnd;
+  using vorelda::RunOutcome;
+  Form1 form;
+  auto* label = Control<QLabel>(form, "Label1");
+  ASSERT_NE(label, nullptr);
+
+  std::vector<std::string> texts = {vorelda::kStatusReady, vorelda::kStatusStarting,
+                                    vorelda::kStatusDone, vorelda::kStatusAborted,
+                                    "正在转换, 已转换100%."};
+  auto outcome = [](RunEnd end, ChildExit::Kind kind, int code) {
+    RunOutcome run;
+    run.end = end;
+    run.exit.kind = kind;
+    run.exit.code = code;
+    run.systemError = 1450;
+    return run;
+  };
+  const RunOutcome runs[] = {
+      outcome(RunEnd::EmptyCommand, ChildExit::Running, 0),
+      outcome(RunEnd::PipeFailed, ChildExit::Running, 0),
+      outcome(RunEnd::NotFound, ChildExit::Running, 0),
+      outcome(RunEnd::Unencodable, ChildExit::Running, 0),
+      outcome(RunEnd::TimedOut, ChildExit::Running, 0),
+      outcome(RunEnd::OutputEnded, ChildExit::Running, 0),
+      outcome(RunEnd::OutputEnded, ChildExit::Signaled, 15),
+      outcome(RunEnd::OutputEnded, ChildExit::Exited, 255),
+  };
+  for (const RunOutcome& run : runs) texts.push_back(Controller::FinalStatus(false, run, FileState::HasData));
+  RunOutcome clean = outcome(RunEnd::OutputEnded, ChildExit::Exited, 0);
+  texts.push_back(Controller::FinalStatus(false, clean, FileState::Missing));
+  texts.push_back(Controller::FinalStatus(false, clean, FileState::Empty));
+  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "1", "0"}));
+  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "-1", "5"}));
+
+  QFontMetrics metrics(label->font());
+  for (const std::string& text : texts) {
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), label->width()) << text;
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 // Acts on the file dialog while it is up, every tick until it closes: the

@@ -136,13 +136,13 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
        FileState::Missing, "转换失败!!! 无法创建管道 (错误 8)"},
       {"name outside the code page",
        [](FakeChild& c) { c.launch = LaunchStatus::Unencodable; }, FileState::Missing,
-       "转换失败!!! 文件名含有系统代码页无法表示的字符"},
+       "转换失败!!! 文件名含代码页外字符"},
       {"non-zero exit",
        [](FakeChild& c) {
          c.script = {Out("File not found: 'x'\n")};
          c.exit = {ChildExit::Exited, 1};
        },
-       FileState::HasData, "转换失败!!! mencoder出错 (退出代码 1)"},
+       FileState::HasData, "转换失败!!! mencoder出错 (代码 1)"},
       {"killed from outside",
        [](FakeChild& c) { c.exit = {ChildExit::Signaled, 9}; },
        FileState::HasData, "转换失败!!! mencoder异常终止 (信号 9)"},

@@ -51,7 +51,7 @@ std::wstring Expected(const App& app, const std::wstring& clip, const std::wstri
          L"\"" + input + L"\"  -o \"" + output + L"\"";
 }
 
-const wchar_t kUnencodable[] = L"转换失败!!! 文件名含有系统代码页无法表示的字符";
+const wchar_t kUnencodable[] = L"转换失败!!! 文件名含代码页外字符";
 
 class Reliability : public ::testing::Test {
  protected:
@@ -143,7 +143,7 @@ TEST_F(Reliability, InputPaths) {
       {"beyond MAX_PATH", deep + L"\\" + std::wstring(240, L'w') + L".flv", "nul",
        PathCase::DoneOrFailed, L""},
       {"input vanished", L"gone.flv", "fail", PathCase::Failed,
-       L"转换失败!!! mencoder出错 (退出代码 1)"},
+       L"转换失败!!! mencoder出错 (代码 1)"},
       {"empty fields", L"", "nul", PathCase::Failed, L"转换失败!!! 没有生成输出文件"},
   };
   CreateDirectoryW(app_.File(deep).c_str(), nullptr);
@@ -209,7 +209,7 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
   } cases[] = {
       {"no encoder", Encoder::None, "", L"in.flv", L"转换失败!!! 找不到mencoder"},
       {"encoder fails at once", Encoder::Fake, "fail", L"in.flv",
-       L"转换失败!!! mencoder出错 (退出代码 1)"},
+       L"转换失败!!! mencoder出错 (代码 1)"},
       {"name outside the code page", Encoder::Fake, "nul", L"한.flv", kUnencodable},
   };
   ASSERT_TRUE(app_.Launch());
@@ -315,7 +315,7 @@ TEST_F(Reliability, EncoderEndedFromOutsideIsAFailureWithItsCode) {
   ASSERT_EQ(own.size(), 1u);
   EndProcess(own[0], 3);
   ASSERT_TRUE(app_.WatchUntilFinal(30000));
-  EXPECT_EQ(app_.Status(), L"转换失败!!! mencoder出错 (退出代码 3)");
+  EXPECT_EQ(app_.Status(), L"转换失败!!! mencoder出错 (代码 3)");
 }
 
 TEST_F(Reliability, AbortDuringASilentPauseIsServedAtOnce) {
@@ -438,7 +438,7 @@ TEST_F(Reliability, EncoderThatClosesItsOutputButLingersIsAFailure) {
   ASSERT_TRUE(app_.Launch());
   app_.SetPaths(app_.File(L"in.flv"), app_.File(L"in.flv.mp3"));
   DWORD began = GetTickCount();
-  EXPECT_EQ(app_.RunToEnd(), L"转换失败!!! mencoder关闭输出后没有退出");
+  EXPECT_EQ(app_.RunToEnd(), L"转换失败!!! mencoder未正常退出");
   EXPECT_LT(GetTickCount() - began, 10000u);
   EXPECT_TRUE(WaitFor([&] { return app_.OwnEncoders().empty(); }, 10000))
       << "the lingering encoder was ended";
