@@ -6,5 +6,6 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
 export LOCPATH="$_vorelda_root/build/locale"
-export LC_ALL=zh_CN.UTF-8
+# The shell warns while the locale is not made yet (wine-setup.sh makes it).
+{ export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
 unset _vorelda_root
