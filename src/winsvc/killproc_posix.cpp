@@ -61,12 +61,14 @@ std::string BaseName(const std::string& path) {
 }
 
 // The name the process was started as: comm, or, when comm may have been
-// cut short, the file name of argv[0].
+// cut short, the file name of argv[0]. Empty when the name cannot be told:
+// a process in the middle of starting a program shows its new comm before
+// its arguments, and a cut name must not match a longer one.
 std::string ProcessName(const std::string& pidDir, const ProcEntry& entry) {
   if (entry.comm.size() < kCommMax) return entry.comm;
   std::string cmdline = ReadSmallFile(pidDir + "/cmdline", 8192);
   std::string argv0 = cmdline.substr(0, cmdline.find('\0'));
-  return argv0.empty() ? entry.comm : BaseName(argv0);
+  return argv0.empty() ? std::string() : BaseName(argv0);
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,21 @@ class KillProcTest : public ::testing::Test {
     if (!std::filesystem::exists(path) && !CopyProgram("/bin/sleep", path)) return -1;
     pid_t pid = Spawn({path, "60"});
     if (pid > 0) pids.push_back(pid);
-    // Wait for the exec, so the name in /proc is the new one.
+    // Wait for the exec to finish, so the name and the arguments in /proc
+    // are the new ones.
     for (int i = 0; i < 200; ++i) {
       std::string exe = ReadLink("/proc/" + std::to_string(pid) + "/exe");
-      if (exe == path) break;
+      if (exe == path && Argv0(pid) == path) break;
       usleep(10000);
     }
     return pid;
+  }
+
+  static std::string Argv0(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string argv0;
+    std::getline(in, argv0, '\0');
+    return argv0;
   }
 
   static std::string ReadLink(const std::string& link) {
