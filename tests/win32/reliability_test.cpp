@@ -514,13 +514,16 @@ TEST_F(Reliability, AbortWhileIdleTwiceAndDuringTheLastChunk) {
   EXPECT_EQ(app_.Status(), kReady);
   EXPECT_EQ(app_.RunToEnd(), kDone);
 
-  // Abort, Start, Abort during a run: one encoder, ended, no nested run.
+  // Start, then Abort twice during a run: one encoder, ended, no nested run.
+  // The second Start is posted before the Abort is sent, so it reaches the
+  // window while the run is surely still going (a sent Abort would otherwise
+  // be served first, and the Start could come after the run).
   app_.Use(Encoder::Fake, "long:120");
   app_.PostStart();
   ASSERT_TRUE(app_.WatchUntil(kProgress, 60000));
   EXPECT_EQ(app_.OwnEncoders().size(), 1u);
-  app_.Abort();
   app_.PostStart();
+  app_.Abort();
   app_.Abort();
   ASSERT_TRUE(app_.WatchUntilFinal(30000));
   EXPECT_EQ(app_.Status(), kAborted);
