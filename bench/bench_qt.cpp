@@ -1,17 +1,22 @@
 // The Linux benchmark program: one measurement per process, so that the
 // peak memory it reports belongs to that measurement alone.
 //
-//   bench_qt tool  INPUT OUTPUT            a conversion through the window:
-//                                          Text1/Text2 set, Command1 clicked
-//   bench_qt bare  INPUT OUTPUT null|pipe  the encoder alone with the same
-//                                          arguments, its output to /dev/null
-//                                          or to a pipe drained by read()
-//   bench_qt abort INPUT OUTPUT DELAY_MS   a conversion through the window,
-//                                          Command4 clicked DELAY_MS into it
+//   bench_qt tool  INPUT OUTPUT [ENCODER]            a conversion through the
+//                                                    window: Text1/Text2 set,
+//                                                    Command1 clicked
+//   bench_qt bare  INPUT OUTPUT null|pipe [ENCODER]  the encoder alone with the
+//                                                    same arguments, its output
+//                                                    to /dev/null or to a pipe
+//                                                    drained by read()
+//   bench_qt abort INPUT OUTPUT DELAY_MS [ENCODER]   a conversion through the
+//                                                    window, Command4 clicked
+//                                                    DELAY_MS into it
 //
 // Each prints one line of key=value pairs; a status text comes last, as
 // status=..., and runs to the end of the line. The encoder is the one the
-// window would run (VORELDA_ENCODER, else beside the program, else PATH).
+// window would run (beside the program, else on PATH) unless ENCODER names
+// a stand-in by its full path; the window then runs that program under its
+// own file name.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -28,6 +33,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -112,14 +118,32 @@ T* Control(QWidget& form, const char* name) {
   return control;
 }
 
+// The window, running the stand-in encoder when one is named.
+class BenchForm : public vorelda::Form1 {
+ public:
+  explicit BenchForm(std::string standIn) : standIn_(std::move(standIn)) {}
+
+  vorelda::EncoderLocation Encoder() override {
+    vorelda::EncoderLocation where = Form1::Encoder();
+    if (!standIn_.empty()) {
+      where.encoderPath = standIn_;
+      where.imageName = standIn_.substr(standIn_.rfind('/') + 1);
+    }
+    return where;
+  }
+
+ private:
+  std::string standIn_;
+};
+
 // The window, shown and loaded, with the paths filled in as Browse would.
 struct Window {
-  vorelda::Form1 form;
+  BenchForm form;
   QPushButton* start = nullptr;
   QPushButton* abort = nullptr;
   QLabel* status = nullptr;
 
-  Window(const char* input, const char* output) {
+  Window(const char* input, const char* output, const std::string& encoder) : form(encoder) {
     form.show();
     QCoreApplication::processEvents();
     Control<QLineEdit>(form, "Text1")->setText(QString::fromUtf8(input));
@@ -131,9 +155,10 @@ struct Window {
   std::string Status() const { return status->text().toStdString(); }
 };
 
-int Tool(int argc, char** argv, const char* input, const char* output) {
+int Tool(int argc, char** argv, const char* input, const char* output,
+         const std::string& encoder) {
   QApplication app(argc, argv);
-  Window window(input, output);
+  Window window(input, output, encoder);
 
   double self0 = CpuSeconds(RUSAGE_SELF);
   double child0 = CpuSeconds(RUSAGE_CHILDREN);
@@ -148,9 +173,9 @@ int Tool(int argc, char** argv, const char* input, const char* output) {
   return 0;
 }
 
-int Bare(const char* input, const char* output, bool toPipe) {
-  vorelda::EncoderLocation where = vorelda::LocateEncoder();
-  std::vector<std::string> args = vorelda::MakeArgs(where.encoderPath, Job(input, output));
+int Bare(const char* input, const char* output, bool toPipe, const std::string& encoder) {
+  std::string program = encoder.empty() ? vorelda::LocateEncoder().encoderPath : encoder;
+  std::vector<std::string> args = vorelda::MakeArgs(program, Job(input, output));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -198,9 +223,10 @@ int Bare(const char* input, const char* output, bool toPipe) {
   return 0;
 }
 
-int Abort(int argc, char** argv, const char* input, const char* output, int delayMs) {
+int Abort(int argc, char** argv, const char* input, const char* output, int delayMs,
+          const std::string& encoder) {
   QApplication app(argc, argv);
-  Window window(input, output);
+  Window window(input, output, encoder);
 
   Clock::time_point started, due, clicked;
   std::string statusAtClick;
@@ -232,9 +258,9 @@ int Abort(int argc, char** argv, const char* input, const char* output, int dela
 
 int Usage() {
   std::fputs(
-      "usage: bench_qt tool INPUT OUTPUT\n"
-      "       bench_qt bare INPUT OUTPUT null|pipe\n"
-      "       bench_qt abort INPUT OUTPUT DELAY_MS\n",
+      "usage: bench_qt tool INPUT OUTPUT [ENCODER]\n"
+      "       bench_qt bare INPUT OUTPUT null|pipe [ENCODER]\n"
+      "       bench_qt abort INPUT OUTPUT DELAY_MS [ENCODER]\n",
       stderr);
   return 2;
 }
@@ -244,8 +270,12 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 4) return Usage();
   const std::string mode = argv[1];
-  if (mode == "tool") return Tool(argc, argv, argv[2], argv[3]);
-  if (mode == "bare" && argc >= 5) return Bare(argv[2], argv[3], std::strcmp(argv[4], "pipe") == 0);
-  if (mode == "abort" && argc >= 5) return Abort(argc, argv, argv[2], argv[3], std::atoi(argv[4]));
+  // The stand-in encoder, when one is named, follows the mode's own arguments.
+  auto encoderAt = [&](int index) { return argc > index ? std::string(argv[index]) : std::string(); };
+  if (mode == "tool" && argc <= 5) return Tool(argc, argv, argv[2], argv[3], encoderAt(4));
+  if (mode == "bare" && argc >= 5 && argc <= 6)
+    return Bare(argv[2], argv[3], std::strcmp(argv[4], "pipe") == 0, encoderAt(5));
+  if (mode == "abort" && argc >= 5 && argc <= 6)
+    return Abort(argc, argv, argv[2], argv[3], std::atoi(argv[4]), encoderAt(5));
   return Usage();
 }

@@ -144,7 +144,7 @@ linux_bench() {
   mkdir -p "$work/silent"
   cp "$silent" "$work/silent/mencoder"
   for i in $(seq 1 "$reps"); do
-    line=$(VORELDA_ENCODER=$work/silent/mencoder "$bench" abort "$v10" "$out" 1500 2>/dev/null)
+    line=$("$bench" abort "$v10" "$out" 1500 "$work/silent/mencoder" 2>/dev/null)
     [ "$(field "$line" status)" = "转换中止!!!" ] || note "Linux silent abort $i: $line"
     quiet+=("$(field "$line" latency_ms)")
     quiet_due+=("$(field "$line" from_due_ms)")

@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "encoder/locate.h"
@@ -26,11 +25,6 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -42,15 +36,6 @@ EncoderLocation LocateEncoder() {
   EncoderLocation where;
   where.programFolder = FolderOf(SelfPath());
   where.imageName = "mencoder";
-
-  // VORELDA_ENCODER names the encoder to run instead, as a full path. Only
-  // the tests and the benchmark set it; the process name follows the file.
-  const char* forced = std::getenv("VORELDA_ENCODER");
-  if (forced && *forced) {
-    where.encoderPath = forced;
-    where.imageName = BaseName(where.encoderPath);
-    return where;
-  }
 
   std::string beside = where.programFolder + "/mencoder";
   where.encoderPath = IsExecutableFile(beside) ? beside : "mencoder";  // else found on PATH

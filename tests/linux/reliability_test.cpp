@@ -40,9 +40,18 @@ const std::string kAborted = "转换中止!!!";
 const std::string kFailed = "转换失败!!! ";
 const std::string kProgress = "正在转换, 已转换";
 
-// Records every status text and lets a test act on one.
+// Records every status text and lets a test act on one. With standIn set,
+// the window runs that program as its encoder, under that program's name.
 class RecordingForm : public Form1 {
  public:
+  vorelda::EncoderLocation Encoder() override {
+    vorelda::EncoderLocation where = Form1::Encoder();
+    if (!standIn.empty()) {
+      where.encoderPath = standIn;
+      where.imageName = standIn.substr(standIn.rfind('/') + 1);
+    }
+    return where;
+  }
   void SetStatus(const std::string& text) override {
     ++count;
     if (record) statuses.push_back(text);
@@ -61,6 +70,7 @@ class RecordingForm : public Form1 {
   }
 
   std::vector<std::string> statuses;
+  std::string standIn;  // full path; empty: the encoder the window finds itself
   bool record = true;  // off where the test's own record would skew memory
   long count = 0;
   std::function<void(const std::string&)> onStatus;
@@ -143,8 +153,8 @@ class Reliability : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir.path().empty());
-    for (const char* name : {"VORELDA_ENCODER", "RELIABILITY_MODE", "RELIABILITY_ARGS",
-                             "RELIABILITY_PIDFILE", "RELIABILITY_SECONDS", "RELIABILITY_MB"})
+    for (const char* name : {"RELIABILITY_MODE", "RELIABILITY_ARGS", "RELIABILITY_PIDFILE",
+                             "RELIABILITY_SECONDS", "RELIABILITY_MB"})
       unsetenv(name);
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) oldCwd = cwd;
@@ -176,7 +186,7 @@ class Reliability : public ::testing::Test {
     fs::create_directories(path);
     path += "/mencoder";
     if (!fs::exists(path)) EXPECT_TRUE(CopyProgram(RELIABILITY_STAND_IN, path));
-    setenv("VORELDA_ENCODER", path.c_str(), 1);
+    form->standIn = path;
     setenv("RELIABILITY_MODE", mode.c_str(), 1);
     return path;
   }
@@ -350,7 +360,7 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
         WriteFile(fake, "#!/bin/sh\necho hi > \"$7\"\n");
         chmod(fake.c_str(), 0644);
       }
-      setenv("VORELDA_ENCODER", fake.c_str(), 1);
+      form->standIn = fake;
     }
     EXPECT_EQ(Start(), c.status);
     EXPECT_EQ(ReadFile(output), old);
@@ -634,7 +644,7 @@ TEST_F(Reliability, AbortWhileIdleAndTwiceInARowEndsNothingElse) {
   EXPECT_EQ(form->Count("开始转换到mp3"), 1) << "no nested run";
 
   // And with the real encoder's own name and a real conversion.
-  unsetenv("VORELDA_ENCODER");
+  form->standIn.clear();
   std::string input = dir / "in.flv";
   fs::copy_file(Video(), input);
   EXPECT_EQ(Start(), kDone);

@@ -62,7 +62,6 @@ class EncoderRun : public ::testing::Test {
     ASSERT_FALSE(dir.path().empty());
     video = Video90();
     ASSERT_FALSE(video.empty()) << "ffmpeg could not make the test video";
-    unsetenv("VORELDA_ENCODER");
     encoder = LocateEncoder().encoderPath;
   }
 
@@ -187,15 +186,6 @@ TEST_F(EncoderRun, ErrorsComeBackAsTexts) {
   }
   EXPECT_TRUE(host.statuses.empty());
   EXPECT_EQ(ProbeFile(job.output), FileState::Missing);
-
-  // The override the tests and the benchmark use.
-  setenv("VORELDA_ENCODER", (dir / "gone/mencoder").c_str(), 1);
-  EncoderLocation where = LocateEncoder();
-  unsetenv("VORELDA_ENCODER");
-  EXPECT_EQ(where.encoderPath, dir / "gone/mencoder");
-  EncoderCommand command;
-  command.argv = MakeArgs(where.encoderPath, job);
-  EXPECT_EQ(Run(command).text, "File or command not found");
 }
 
 TEST_F(EncoderRun, PipeFailureReportsTheSystemError) {
@@ -298,17 +288,18 @@ TEST_F(EncoderRun, ChildGetsNoInputAndDefaultSigpipeWhileThisProgramIgnoresIt) {
 }
 
 TEST_F(EncoderRun, LocatesTheEncoderAndProbesFilesWithoutOpeningThem) {
-  unsetenv("VORELDA_ENCODER");
   EncoderLocation here = LocateEncoder();
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(here.programFolder, self.substr(0, self.rfind('/')));
   EXPECT_EQ(here.imageName, "mencoder");
 
+  // The program keeps no configuration: an environment variable that names
+  // another encoder changes nothing.
   setenv("VORELDA_ENCODER", "/opt/x/fake-encoder", 1);
-  EncoderLocation forced = LocateEncoder();
+  EncoderLocation again = LocateEncoder();
   unsetenv("VORELDA_ENCODER");
-  EXPECT_EQ(forced.encoderPath, "/opt/x/fake-encoder");
-  EXPECT_EQ(forced.imageName, "fake-encoder");
+  EXPECT_EQ(again.encoderPath, here.encoderPath);
+  EXPECT_EQ(again.imageName, "mencoder");
 
   { std::ofstream(dir / "empty"); }
   { std::ofstream(dir / "data") << "x"; }
