@@ -18,13 +18,14 @@ std::string StripNuls(std::string_view bytes) {
   return out;
 }
 
-std::string CleanChunk(std::string_view bytes) {
-  std::string s = StripNuls(bytes);
-  size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  size_t last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
+std::string TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
 }
+
+std::string CleanChunk(std::string_view bytes) { return TrimBlanks(StripNuls(bytes)); }
 
 std::optional<std::string> ProgressScanner::Feed(std::string_view chunk) {
   std::string text = carry_;

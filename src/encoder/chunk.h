@@ -10,8 +10,11 @@ namespace vorelda {
 // The chunk without NUL bytes.
 std::string StripNuls(std::string_view bytes);
 
-// The chunk without NUL bytes and without leading and trailing blanks
-// (the blank only: tabs, CR and LF stay).
+// The text without leading and trailing blanks (the blank only: tabs, CR
+// and LF stay).
+std::string TrimBlanks(std::string_view text);
+
+// The chunk without NUL bytes and without leading and trailing blanks.
 std::string CleanChunk(std::string_view bytes);
 
 // Finds the progress text, what stands between "f (" and the next ")".

@@ -115,14 +115,15 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     }
 
     std::string_view raw(buffer.data(), static_cast<size_t>(n));
-    if (auto progress = scanner.Feed(StripNuls(raw))) {
+    const std::string nulFree = StripNuls(raw);
+    if (auto progress = scanner.Feed(nulFree)) {
       std::string status = ProgressStatus(child.Decode(*progress));
       if (status != shown) {
         host.SetStatus(status);
         shown = std::move(status);
       }
     }
-    std::string cleaned = child.Decode(CleanChunk(raw));
+    std::string cleaned = child.Decode(TrimBlanks(nulFree));
     tail.Append(cleaned);
     if (options.keepAll) out.text += cleaned;
 
