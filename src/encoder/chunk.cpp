@@ -1,11 +1,49 @@
 #include "encoder/chunk.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "encoder/numbers.h"
+
 namespace vorelda {
 namespace {
 
 constexpr std::string_view kOpen = "f (";
-// An unfinished progress text longer than this is not a progress text.
+constexpr std::string_view kPos = "Pos:";
+// An unfinished status line longer than this is not a status line.
 constexpr size_t kMaxPending = 128;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Where the line holding text[at] begins.
+size_t LineStart(const std::string& text, size_t at) {
+  while (at > 0 && !IsLineEnd(text[at - 1])) --at;
+  return at;
+}
+
+// What of text[from..] may still become a progress text: the last line
+// begun, so a "Pos:" before the marker stays with it, or failing that an
+// unfinished marker, or the bytes that may start one.
+std::string Unfinished(const std::string& text, size_t from) {
+  size_t line = std::max(from, LineStart(text, text.size()));
+  if (text.size() - line <= kMaxPending) return text.substr(line);
+  size_t open = text.rfind(kOpen);
+  if (open != std::string::npos && open >= from && text.size() - open <= kMaxPending)
+    return text.substr(open);
+  return text.substr(text.size() - std::min(text.size() - from, kOpen.size() - 1));
+}
+
+// The seconds after "Pos:" on the line of the marker at `open`.
+std::optional<double> PosSeconds(const std::string& text, size_t open) {
+  size_t line = LineStart(text, open);
+  size_t pos = text.rfind(kPos, open);
+  if (pos == std::string::npos || pos < line) return std::nullopt;
+  size_t unit = text.find('s', pos + kPos.size());
+  if (unit == std::string::npos || unit > open) return std::nullopt;
+  std::string_view number(text.data() + pos + kPos.size(), unit - pos - kPos.size());
+  if (number.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+  return ReadNumber(number);
+}
 
 }  // namespace
 
@@ -33,34 +71,41 @@ std::optional<std::string> ProgressScanner::Feed(std::string_view chunk) {
   carry_.clear();
 
   size_t open = text.find(kOpen);
-  if (open == std::string::npos) {
-    // Keep a tail that might be the start of "f (" split by the read.
-    size_t keep = std::min(text.size(), kOpen.size() - 1);
-    carry_ = text.substr(text.size() - keep);
-    return std::nullopt;
-  }
-  size_t start = open + kOpen.size();
-  size_t close = text.find(')', start);
+  size_t close = open == std::string::npos ? open : text.find(')', open + kOpen.size());
   if (close == std::string::npos) {
-    // The progress text goes on in the next chunk.
-    if (text.size() - open <= kMaxPending) carry_ = text.substr(open);
+    // Nothing complete yet: the line may go on in the next chunk.
+    carry_ = Unfinished(text, 0);
     return std::nullopt;
   }
-  // Anything after the reported one waits for the next chunk only if it is
-  // itself unfinished at the very end.
+  seconds_ = PosSeconds(text, open);
+
+  // Only what may begin a later progress text waits for the next chunk: not
+  // a second complete one in this chunk.
+  size_t from = close + 1;
   size_t lastOpen = text.rfind(kOpen);
-  if (lastOpen > close && text.find(')', lastOpen + kOpen.size()) == std::string::npos &&
-      text.size() - lastOpen <= kMaxPending) {
-    carry_ = text.substr(lastOpen);
-  } else {
-    size_t keep = std::min(text.size() - close - 1, kOpen.size() - 1);
-    carry_ = text.substr(text.size() - keep);
+  if (lastOpen != std::string::npos && lastOpen > close) {
+    size_t lastClose = text.find(')', lastOpen + kOpen.size());
+    if (lastClose != std::string::npos) from = lastClose + 1;
   }
+  carry_ = Unfinished(text, from);
+  const size_t start = open + kOpen.size();
   return text.substr(start, close - start);
 }
 
 std::string ProgressStatus(const std::string& progress) {
   return "正在转换, 已转换" + progress + ".";
+}
+
+std::string ClipProgress(double seconds, double clipLength) {
+  double share = clipLength > 0 ? seconds / clipLength * 100.0 : 0.0;
+  int percent = 0;
+  if (share >= 100.0) {
+    percent = 100;
+  } else if (share > 0) {  // NaN and negatives stay 0
+    percent = static_cast<int>(std::floor(share));
+  }
+  std::string text = std::to_string(percent) + "%";
+  return percent < 10 ? " " + text : text;
 }
 
 }  // namespace vorelda

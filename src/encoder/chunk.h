@@ -25,11 +25,20 @@ class ProgressScanner {
  public:
   std::optional<std::string> Feed(std::string_view nulFreeChunk);
 
+  // The "Pos:" seconds on the status line of the progress text Feed last
+  // reported, when that line had them.
+  std::optional<double> Seconds() const { return seconds_; }
+
  private:
-  std::string carry_;  // unfinished "f (..." or the tail that may start one
+  std::string carry_;  // the unfinished status line, or the tail that may start one
+  std::optional<double> seconds_;
 };
 
 // The status line for a progress text: "正在转换, 已转换" + progress + ".".
 std::string ProgressStatus(const std::string& progress);
+
+// The progress text of a clip: the share of the clip's length the encoder
+// has reached, whole, at most 100, as the encoder writes its own (" 4%").
+std::string ClipProgress(double seconds, double clipLength);
 
 }  // namespace vorelda

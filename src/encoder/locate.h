@@ -1,6 +1,7 @@
 // Where the encoder is, and what became of the output file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vorelda {
@@ -13,11 +14,16 @@ struct EncoderLocation {
 
 enum class FileState { Missing, Empty, HasData };
 
+struct FileFacts {
+  FileState state = FileState::Missing;
+  uint64_t bytes = 0;
+};
+
 // The encoder beside the running program. On POSIX, when there is none
 // beside it, the one on PATH.
 EncoderLocation LocateEncoder();
 
-// Whether a file exists and holds data; the file is not opened.
-FileState ProbeFile(const std::string& path);
+// Whether a file exists, and how many bytes it holds; the file is not opened.
+FileFacts ProbeFile(const std::string& path);
 
 }  // namespace vorelda

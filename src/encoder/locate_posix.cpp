@@ -42,10 +42,13 @@ EncoderLocation LocateEncoder() {
   return where;
 }
 
-FileState ProbeFile(const std::string& path) {
+FileFacts ProbeFile(const std::string& path) {
+  FileFacts facts;
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileState::Missing;
-  return st.st_size > 0 ? FileState::HasData : FileState::Empty;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return facts;
+  facts.bytes = static_cast<uint64_t>(st.st_size);
+  facts.state = facts.bytes > 0 ? FileState::HasData : FileState::Empty;
+  return facts;
 }
 
 }  // namespace vorelda

@@ -33,15 +33,16 @@ EncoderLocation LocateEncoder() {
   return where;
 }
 
-FileState ProbeFile(const std::string& path) {
-  if (path.empty()) return FileState::Missing;
+FileFacts ProbeFile(const std::string& path) {
+  FileFacts facts;
+  if (path.empty()) return facts;
   WIN32_FILE_ATTRIBUTE_DATA data;
   ZeroMemory(&data, sizeof(data));
-  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
-    return FileState::Missing;
-  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return FileState::Missing;
-  if (data.nFileSizeHigh == 0 && data.nFileSizeLow == 0) return FileState::Empty;
-  return FileState::HasData;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return facts;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return facts;
+  facts.bytes = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  facts.state = facts.bytes > 0 ? FileState::HasData : FileState::Empty;
+  return facts;
 }
 
 }  // namespace vorelda

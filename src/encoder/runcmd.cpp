@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 class Tail {
  public:
   explicit Tail(size_t limit) : limit_(limit) {}
-  void Append(const std::string& s) {
+  void Append(std::string_view s) {
     if (limit_ == 0) return;
     text_ += s;
     if (text_.size() > 2 * limit_) text_.erase(0, text_.size() - limit_);
@@ -117,15 +117,21 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     std::string_view raw(buffer.data(), static_cast<size_t>(n));
     const std::string nulFree = StripNuls(raw);
     if (auto progress = scanner.Feed(nulFree)) {
-      std::string status = ProgressStatus(child.Decode(*progress));
-      if (status != shown) {
+      // The encoder's own percentage is its place in the whole input: in a
+      // clip it neither starts at 0 nor reaches 100.
+      std::string status;
+      if (options.clipSeconds <= 0) {
+        status = ProgressStatus(child.Decode(*progress));
+      } else if (std::optional<double> seconds = scanner.Seconds()) {
+        status = ProgressStatus(ClipProgress(*seconds, options.clipSeconds));
+      }
+      if (!status.empty() && status != shown) {
         host.SetStatus(status);
         shown = std::move(status);
       }
     }
-    std::string cleaned = child.Decode(TrimBlanks(nulFree));
-    tail.Append(cleaned);
-    if (options.keepAll) out.text += cleaned;
+    tail.Append(nulFree);
+    if (options.keepAll) out.text += child.Decode(TrimBlanks(nulFree));
 
     if (host.AbortRequested()) {
       out.end = RunEnd::Aborted;
@@ -140,7 +146,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
 
   out.exit = child.Status(out.end == RunEnd::OutputEnded ? 1000 : 0);
   child.Close();
-  out.tail = tail.Take();
+  out.tail = child.Decode(tail.Take());
   if (out.end == RunEnd::TimedOut) out.text = "Timeout";
   return out;
 }

@@ -27,6 +27,7 @@ struct RunOptions {
   int pollMs = 20;           // longest wait before events are served again
   int gatherMs = 0;          // pause after a read that emptied the pipe
   int exitGraceMs = 500;     // silence tolerated after the child has exited
+  double clipSeconds = 0;    // a clip's length: progress counts the clip; 0 for a whole file
 };
 
 enum class RunEnd {
@@ -44,12 +45,14 @@ struct RunOutcome {
   RunEnd end = RunEnd::EmptyCommand;
   unsigned long systemError = 0;
   ChildExit exit;              // how the child stood when the run ended
-  std::string tail;            // the newest output, whatever keepAll says
+  std::string tail;            // the newest output as written (NUL bytes dropped, blanks
+                               // kept), whatever keepAll says
 };
 
 // Runs the command, reading its output chunkSize bytes at a time until the
 // output ends, the abort flag is seen or the time limit passes. The status
-// line shows each new progress text. Texts of the result:
+// line shows each new progress text; in a clip, the share of the clip that
+// the encoder's "Pos:" seconds have reached. Texts of the result:
 // "" for an empty command, "CreatePipe failed. Error: N.",
 // "File or command not found", "Timeout", else the cleaned output.
 RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Child& child,

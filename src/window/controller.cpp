@@ -42,7 +42,7 @@ std::string ClipRefusal(const EncoderJob& job) {
   return {};
 }
 
-std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, FileState output) {
+std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const FileFacts& output) {
   if (aborted) return kStatusAborted;
   switch (run.end) {
     case RunEnd::EmptyCommand:
@@ -64,10 +64,25 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, FileSta
   if (run.exit.kind == ChildExit::Running) return Failed("mencoder未正常退出");
   if (run.exit.kind == ChildExit::Signaled)
     return Failed("mencoder异常终止 (信号 " + std::to_string(run.exit.code) + ")");
-  if (run.exit.kind == ChildExit::Exited && run.exit.code != 0)
+
+  const EncoderWords words = ReadEncoderWords(run.tail);
+  if (run.exit.kind == ChildExit::Exited && run.exit.code != 0) {
+    // The encoder's own words say what the person can do about it. The
+    // output's is checked first: on a failed output it also says it could
+    // not open a file.
+    if (words.outputUnwritable) return Failed("无法写入输出文件");
+    if (words.unknownFormat) return Failed("无法识别的视频格式");
+    if (words.inputUnreadable) return Failed("无法打开输入视频");
     return Failed("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")");
-  if (output == FileState::Missing) return Failed("没有生成输出文件");
-  if (output == FileState::Empty) return Failed("输出文件为空");
+  }
+  if (output.state == FileState::Missing) return Failed("没有生成输出文件");
+  // The encoder ignores write errors: on a full disk it exits 0 and its
+  // summary still gives the whole size.
+  if (words.audioBytes && output.bytes < *words.audioBytes) return Failed("输出不完整, 磁盘可能已满");
+  if (output.state == FileState::Empty) {
+    if (words.summary && !words.audioBytes) return Failed("视频没有音轨");
+    return Failed("输出文件为空");
+  }
   return kStatusDone;
 }
 
@@ -77,6 +92,7 @@ void Controller::Start(const EncoderJob& job) {
   if (running_) return;  // one run at a time; events inside a run may click Start again
   aborted_ = 0;
   platform_.SetStatus(kStatusStarting);
+  platform_.SetStatusTip({});
 
   std::string refusal = ClipRefusal(job);
   if (!refusal.empty()) {
@@ -91,14 +107,17 @@ void Controller::Start(const EncoderJob& job) {
   EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, job);
   std::unique_ptr<Child> child = platform_.NewChild();
   HostAdapter host(platform_, aborted_);
-  last_ = RunCmd(command, options, *child, host);
+  RunOptions run = options;
+  if (job.clipMode != 0) run.clipSeconds = ReadNumber(job.lengthText);
+  last_ = RunCmd(command, run, *child, host);
   child.reset();
 
   platform_.KillProc(where.imageName);
 
   bool aborted = aborted_ == -1;
-  FileState output = aborted ? FileState::HasData : platform_.OutputFile(job.output);
+  FileFacts output = aborted ? FileFacts{} : platform_.OutputFile(job.output);
   platform_.SetStatus(FinalStatus(aborted, last_, output));
+  platform_.SetStatusTip(LastLines(last_.tail, kTipLines));
 
   running_ = false;
   platform_.SetBusy(false);

@@ -8,6 +8,7 @@
 
 #include "encoder/child.h"
 #include "encoder/cmdline.h"
+#include "encoder/lastwords.h"
 #include "encoder/locate.h"
 #include "encoder/runcmd.h"
 
@@ -19,17 +20,21 @@ inline constexpr const char* kStatusDone = "转换完成!!!";
 inline constexpr const char* kStatusAborted = "转换中止!!!";
 inline constexpr const char* kStatusFailed = "转换失败!!!";
 
+// Lines of the encoder's own output the status line's tooltip shows.
+inline constexpr size_t kTipLines = 10;
+
 // Everything the controller needs from the platform and the window.
 class ControllerPlatform {
  public:
   virtual ~ControllerPlatform() = default;
   virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetStatusTip(const std::string& text) = 0;  // the status line's tooltip
   virtual void SetBusy(bool busy) = 0;  // a run starts or ends
   virtual void ProcessEvents() = 0;
   virtual std::unique_ptr<Child> NewChild() = 0;
   virtual void KillProc(const std::string& imageName) = 0;  // own children only
   virtual EncoderLocation Encoder() = 0;
-  virtual FileState OutputFile(const std::string& path) = 0;
+  virtual FileFacts OutputFile(const std::string& path) = 0;
 };
 
 // The run Start asks for: 256-byte chunks, no time limit, only a tail kept.
@@ -47,8 +52,9 @@ class Controller {
   int16_t Aborted() const { return aborted_; }
   const RunOutcome& LastRun() const { return last_; }
 
-  // The status text for how a run ended (also used for refused starts).
-  static std::string FinalStatus(bool aborted, const RunOutcome& run, FileState output);
+  // The status text for how a run ended, from how the encoder ended, its
+  // last words and the output file it left.
+  static std::string FinalStatus(bool aborted, const RunOutcome& run, const FileFacts& output);
 
   RunOptions options = DefaultStartOptions();  // Start's run: 256-byte chunks, no limit, a tail only
 

@@ -180,6 +180,13 @@ void Form1::Browse() {
 
 void Form1::SetStatus(const std::string& text) { label1_->setText(QString::fromStdString(text)); }
 
+void Form1::SetStatusTip(const std::string& text) {
+  // Plain text: the encoder's words may hold anything, markup included.
+  label1_->setToolTip(text.empty() ? QString()
+                                   : Qt::convertFromPlainText(QString::fromStdString(text),
+                                                              Qt::WhiteSpaceNoWrap));
+}
+
 void Form1::SetBusy(bool busy) {
   command1_->setEnabled(!busy);
   command2_->setEnabled(!busy);
@@ -193,6 +200,6 @@ void Form1::KillProc(const std::string& imageName) { vorelda::KillProc(imageName
 
 EncoderLocation Form1::Encoder() { return LocateEncoder(); }
 
-FileState Form1::OutputFile(const std::string& path) { return ProbeFile(path); }
+FileFacts Form1::OutputFile(const std::string& path) { return ProbeFile(path); }
 
 }  // namespace vorelda

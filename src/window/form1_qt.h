@@ -32,12 +32,13 @@ class Form1 : public QWidget, public ControllerPlatform {
 
   // ControllerPlatform
   void SetStatus(const std::string& text) override;
+  void SetStatusTip(const std::string& text) override;
   void SetBusy(bool busy) override;
   void ProcessEvents() override;
   std::unique_ptr<Child> NewChild() override;
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
-  FileState OutputFile(const std::string& path) override;
+  FileFacts OutputFile(const std::string& path) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,5 +1,7 @@
 #include "window/platform_win32.h"
 
+#include <commctrl.h>
+
 #include "window/layout_win32.h"
 #include "winsvc/killproc.h"
 #include "winsvc/text_win32.h"
@@ -9,6 +11,43 @@ namespace vorelda {
 void Win32Platform::SetStatus(const std::string& text) {
   HWND label = GetDlgItem(form_, kIdLabel1);
   if (label) SetWindowTextW(label, Widen(text).c_str());
+}
+
+void Win32Platform::SetStatusTip(const std::string& text) {
+  HWND label = GetDlgItem(form_, kIdLabel1);
+  if (!label) return;
+  tipText_ = Widen(text);
+
+  // A static control lets the mouse through to the window below it, so the
+  // tool is the label's rectangle on the form, not the label itself.
+  TOOLINFOW tool;
+  ZeroMemory(&tool, sizeof(tool));
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = form_;
+  tool.uId = kIdLabel1;
+  tool.lpszText = const_cast<wchar_t*>(tipText_.c_str());
+
+  if (!tip_) {
+    if (tipText_.empty()) return;  // nothing to show yet
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                           WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr,
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)),
+                           nullptr);
+    if (!tip_) return;
+    RECT area;
+    GetWindowRect(label, &area);
+    MapWindowPoints(nullptr, form_, reinterpret_cast<POINT*>(&area), 2);
+    tool.rect = area;
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A width makes the tooltip break lines at '\n'.
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 640);
+    SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+  } else {
+    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  SendMessageW(tip_, TTM_ACTIVATE, tipText_.empty() ? FALSE : TRUE, 0);
 }
 
 void Win32Platform::SetBusy(bool busy) {
@@ -56,6 +95,6 @@ void Win32Platform::KillProc(const std::string& imageName) { vorelda::KillProc(i
 
 EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
 
-FileState Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
+FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
 
 }  // namespace vorelda

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "window/controller.h"
 
 namespace vorelda {
@@ -13,12 +15,13 @@ class Win32Platform : public ControllerPlatform {
   void Attach(HWND form) { form_ = form; }  // the main window, once created
 
   void SetStatus(const std::string& text) override;
+  void SetStatusTip(const std::string& text) override;
   void SetBusy(bool busy) override;
   void ProcessEvents() override;
   std::unique_ptr<Child> NewChild() override;
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
-  FileState OutputFile(const std::string& path) override;
+  FileFacts OutputFile(const std::string& path) override;
 
   // ProcessEvents may take a WM_QUIT off the queue during a run; this puts
   // it back once the run is over, so the program's own loop still ends.
@@ -26,6 +29,8 @@ class Win32Platform : public ControllerPlatform {
 
  private:
   HWND form_ = nullptr;
+  HWND tip_ = nullptr;       // the status line's tooltip, made on first use
+  std::wstring tipText_;     // what it shows; the tooltip keeps a pointer to it
   bool quitSeen_ = false;
   int quitCode_ = 0;
   bool focusMoved_ = false;  // SetBusy took the focus off a button it disabled

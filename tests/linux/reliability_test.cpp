@@ -314,7 +314,7 @@ TEST_F(Reliability, InputGoneAfterChoosingFailsWithAReason) {
   Fields(input, input + ".mp3");
   fs::remove(input);
 
-  EXPECT_EQ(Start(), kFailed + "mencoder出错 (代码 1)");
+  EXPECT_EQ(Start(), kFailed + "无法打开输入视频");
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 

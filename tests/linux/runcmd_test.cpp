@@ -117,7 +117,7 @@ TEST_F(EncoderRun, WholeFileAndClipsLastAsLongAsAskedFor) {
     EXPECT_EQ(out.end, RunEnd::OutputEnded);
     EXPECT_EQ(out.exit.kind, ChildExit::Exited);
     EXPECT_EQ(out.exit.code, 0) << out.tail;
-    EXPECT_EQ(ProbeFile(job.output), FileState::HasData);
+    EXPECT_EQ(ProbeFile(job.output).state, FileState::HasData);
     double seconds = AudioSeconds(job.output);
     std::cout << "[ duration ] " << c.name << ": " << seconds << " s (expected " << c.seconds
               << " s)\n";
@@ -185,7 +185,7 @@ TEST_F(EncoderRun, ErrorsComeBackAsTexts) {
     EXPECT_EQ(out.text, "File or command not found");
   }
   EXPECT_TRUE(host.statuses.empty());
-  EXPECT_EQ(ProbeFile(job.output), FileState::Missing);
+  EXPECT_EQ(ProbeFile(job.output).state, FileState::Missing);
 }
 
 TEST_F(EncoderRun, PipeFailureReportsTheSystemError) {
@@ -305,11 +305,11 @@ TEST_F(EncoderRun, LocatesTheEncoderAndProbesFilesWithoutOpeningThem) {
   { std::ofstream(dir / "data") << "x"; }
   std::filesystem::create_directory(dir / "folder");
   chmod((dir / "data").c_str(), 0);  // probing must not need to read it
-  EXPECT_EQ(ProbeFile(dir / "none"), FileState::Missing);
-  EXPECT_EQ(ProbeFile(""), FileState::Missing);
-  EXPECT_EQ(ProbeFile(dir / "folder"), FileState::Missing);
-  EXPECT_EQ(ProbeFile(dir / "empty"), FileState::Empty);
-  EXPECT_EQ(ProbeFile(dir / "data"), FileState::HasData);
+  EXPECT_EQ(ProbeFile(dir / "none").state, FileState::Missing);
+  EXPECT_EQ(ProbeFile("").state, FileState::Missing);
+  EXPECT_EQ(ProbeFile(dir / "folder").state, FileState::Missing);
+  EXPECT_EQ(ProbeFile(dir / "empty").state, FileState::Empty);
+  EXPECT_EQ(ProbeFile(dir / "data").state, FileState::HasData);
 }
 
 TEST(EncoderDecode, InvalidUtf8IsReplaced) {

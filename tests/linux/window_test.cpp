@@ -240,6 +240,7 @@ TEST(WindowLayout, CheckBoxValueFollowsItsState) {
 TEST(WindowLayout, EveryStatusTextFitsTheStatusLine) {
   using vorelda::ChildExit;
   using vorelda::Controller;
+  using vorelda::FileFacts;
   using vorelda::FileState;
   using vorelda::RunEnd;
   using vorelda::RunOutcome;
@@ -268,10 +269,22 @@ TEST(WindowLayout, EveryStatusTextFitsTheStatusLine) {
       outcome(RunEnd::OutputEnded, ChildExit::Signaled, 15),
       outcome(RunEnd::OutputEnded, ChildExit::Exited, 255),
   };
-  for (const RunOutcome& run : runs) texts.push_back(Controller::FinalStatus(false, run, FileState::HasData));
+  const FileFacts filled{FileState::HasData, 100};
+  for (const RunOutcome& run : runs) texts.push_back(Controller::FinalStatus(false, run, filled));
   RunOutcome clean = outcome(RunEnd::OutputEnded, ChildExit::Exited, 0);
-  texts.push_back(Controller::FinalStatus(false, clean, FileState::Missing));
-  texts.push_back(Controller::FinalStatus(false, clean, FileState::Empty));
+  texts.push_back(Controller::FinalStatus(false, clean, FileFacts{}));
+  texts.push_back(Controller::FinalStatus(false, clean, FileFacts{FileState::Empty, 0}));
+  // The reasons read from the encoder's own words.
+  for (const char* words : {"Cannot open output file 'x'.", "Cannot open demuxer.",
+                            "Cannot open file/device."}) {
+    RunOutcome failed = outcome(RunEnd::OutputEnded, ChildExit::Exited, 1);
+    failed.tail = words;
+    texts.push_back(Controller::FinalStatus(false, failed, filled));
+  }
+  clean.tail = "Video stream: 1 kbit/s size: 5 bytes\n\nAudio stream: 1 kbit/s size: 500 bytes";
+  texts.push_back(Controller::FinalStatus(false, clean, filled));
+  clean.tail = "Video stream: 1 kbit/s size: 5 bytes\n";
+  texts.push_back(Controller::FinalStatus(false, clean, FileFacts{FileState::Empty, 0}));
   texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "1", "0"}));
   texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "-1", "5"}));
 

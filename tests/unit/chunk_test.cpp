@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,44 @@ TEST(ProgressScanner, FindsTextBetweenMarkers) {
   for (const auto& c : cases) {
     EXPECT_EQ(Scan(c.chunks), c.reported) << c.name;
   }
+}
+
+TEST(ProgressScanner, KeepsThePosSecondsOfTheReportedLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::optional<double> seconds;  // after the last chunk
+  };
+  const Case cases[] = {
+      {"one line", {"Pos:  12.3s    309f ( 4%) 9fps\r"}, 12.3},
+      {"first line of a chunk is the one shown", {"Pos: 1.0s 25f ( 4%)\rPos: 2.0s 50f ( 9%)\r"}, 1.0},
+      {"split before the marker", {"\rPos:  10", ".0s    250f (4", "6%)"}, 10.0},
+      {"split inside Pos", {"Po", "s: 7.5s 9f ( 1%)"}, 7.5},
+      {"no Pos on the line", {"Pos: 3.0s 1f ( 1%)\r", "\r 9f ( 2%)"}, std::nullopt},
+      {"Pos of the line before does not count", {"Pos: 3.0s\n 9f ( 2%)"}, std::nullopt},
+      {"no number", {"Pos: s 9f ( 2%)"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ProgressScanner scanner;
+    for (const auto& chunk : c.chunks) scanner.Feed(chunk);
+    EXPECT_EQ(scanner.Seconds(), c.seconds) << c.name;
+  }
+}
+
+TEST(ClipProgress, WholePercentOfTheClipWrittenLikeTheEncoders) {
+  struct Case {
+    double seconds, length;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 10, " 0%"},      {0.49, 10, " 4%"},  {4.1, 10, "41%"},   {9.99, 10, "99%"},
+      {10, 10, "100%"},    {10.1, 10, "100%"}, {1e300, 1, "100%"}, {-1, 10, " 0%"},
+      {30, 600, " 5%"},    {599.9, 600, "99%"}, {1, 0, " 0%"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClipProgress(c.seconds, c.length), c.text) << c.seconds << " of " << c.length;
+  }
+  EXPECT_EQ(ClipProgress(std::nan(""), 10), " 0%");
 }
 
 TEST(ProgressStatus, FramesTheProgressText) {

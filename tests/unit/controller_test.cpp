@@ -22,12 +22,14 @@ struct FakePlatform : ControllerPlatform {
   std::vector<bool> busy;
   std::vector<std::string> kills;
   std::vector<EncoderCommand> commands;
-  FileState output = FileState::HasData;
+  FileFacts output{FileState::HasData, 1000};
+  std::vector<std::string> tips;
   std::function<void(FakeChild&)> script;  // fills each new child's script
   std::function<void()> onEvents;
   int children = 0;
 
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
+  void SetStatusTip(const std::string& text) override { tips.push_back(text); }
   void SetBusy(bool b) override { busy.push_back(b); }
   void ProcessEvents() override {
     if (onEvents) onEvents();
@@ -40,7 +42,7 @@ struct FakePlatform : ControllerPlatform {
   }
   void KillProc(const std::string& name) override { kills.push_back(name); }
   EncoderLocation Encoder() override { return {"C:\\t", "/opt/t/mencoder", "mencoder.exe"}; }
-  FileState OutputFile(const std::string&) override { return output; }
+  FileFacts OutputFile(const std::string&) override { return output; }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
@@ -60,10 +62,11 @@ EncoderJob Job(int clip = 0, std::string start = "1", std::string length = "60")
 
 TEST(Controller, FinishedRun) {
   FakePlatform p;
-  p.script = [](FakeChild& c) { c.script = {Out("Pos: 1f ( 3%)\r"), Out("done")}; };
+  p.script = [](FakeChild& c) { c.script = {Out("Pos: 1.8s 45f ( 3%)\r"), Out("done")}; };
   Controller ctl(p);
   ctl.Load();
   ctl.Start(Job(1));
+  // 1.8 s of the 60-second clip.
   EXPECT_EQ(p.statuses,
             (std::vector<std::string>{"开始转换到mp3", "正在转换, 已转换 3%.", "转换完成!!!"}));
   EXPECT_EQ(p.kills, std::vector<std::string>{"mencoder.exe"});
@@ -118,39 +121,67 @@ TEST(Controller, SecondStartDuringRunStartsNothing) {
   EXPECT_EQ(std::count(p.statuses.begin(), p.statuses.end(), "开始转换到mp3"), 1);
 }
 
+// How the encoder ends a run: its exit code and its last words.
+std::function<void(FakeChild&)> Ends(int code, std::string words) {
+  return [code, words](FakeChild& c) {
+    c.script = {Out(words)};
+    c.exit = {ChildExit::Exited, code};
+  };
+}
+
+const char kSummary[] =
+    "Video stream:  234.160 kbit/s  (29269 B/s)  size: 585399 bytes  20.000 secs  500 frames\n\n"
+    "Audio stream:  117.484 kbit/s  (14685 B/s)  size: 294622 bytes  20.062 secs\n";
+
 TEST(Controller, FailuresAreNotReportedAsSuccess) {
   struct Case {
     const char* name;
     std::function<void(FakeChild&)> child;
-    FileState output;
+    FileFacts output;
     std::string status;
   };
+  const FileFacts none{FileState::Missing, 0};
+  const FileFacts empty{FileState::Empty, 0};
+  const FileFacts whole{FileState::HasData, 294622};
   const Case cases[] = {
-      {"encoder missing", [](FakeChild& c) { c.launch = LaunchStatus::NotFound; },
-       FileState::Missing, "转换失败!!! 找不到mencoder"},
+      {"encoder missing", [](FakeChild& c) { c.launch = LaunchStatus::NotFound; }, none,
+       "转换失败!!! 找不到mencoder"},
       {"pipe failed",
        [](FakeChild& c) {
          c.launch = LaunchStatus::PipeFailed;
          c.launchError = 8;
        },
-       FileState::Missing, "转换失败!!! 无法创建管道 (错误 8)"},
+       none, "转换失败!!! 无法创建管道 (错误 8)"},
       {"name outside the code page",
-       [](FakeChild& c) { c.launch = LaunchStatus::Unencodable; }, FileState::Missing,
+       [](FakeChild& c) { c.launch = LaunchStatus::Unencodable; }, none,
        "转换失败!!! 文件名含代码页外字符"},
-      {"non-zero exit",
-       [](FakeChild& c) {
-         c.script = {Out("File not found: 'x'\n")};
-         c.exit = {ChildExit::Exited, 1};
-       },
-       FileState::HasData, "转换失败!!! mencoder出错 (代码 1)"},
+      {"non-zero exit, unknown words", Ends(1, "something broke\n"), whole,
+       "转换失败!!! mencoder出错 (代码 1)"},
       {"killed from outside",
        [](FakeChild& c) { c.exit = {ChildExit::Signaled, 9}; },
-       FileState::HasData, "转换失败!!! mencoder异常终止 (信号 9)"},
-      {"exit 0 without output file", [](FakeChild&) {}, FileState::Missing,
-       "转换失败!!! 没有生成输出文件"},
-      {"exit 0 with empty output file", [](FakeChild&) {}, FileState::Empty,
-       "转换失败!!! 输出文件为空"},
-      {"exit 0 with output", [](FakeChild&) {}, FileState::HasData, "转换完成!!!"},
+       whole, "转换失败!!! mencoder异常终止 (信号 9)"},
+      {"exit 0 without output file", [](FakeChild&) {}, none, "转换失败!!! 没有生成输出文件"},
+      {"exit 0 with empty output file", [](FakeChild&) {}, empty, "转换失败!!! 输出文件为空"},
+      {"exit 0 with output", [](FakeChild&) {}, {FileState::HasData, 1}, "转换完成!!!"},
+      // What the encoder said decides the reason.
+      {"input missing",
+       Ends(1, "File not found: 'a.flv'\nFailed to open a.flv.\nCannot open file/device.\n\nExiting...\n"),
+       none, "转换失败!!! 无法打开输入视频"},
+      {"not a video", Ends(1, "Cannot open demuxer.\n\nExiting...\n"), none,
+       "转换失败!!! 无法识别的视频格式"},
+      {"output folder read-only",
+       Ends(1, "File not found: 'o.mp3'\nFailed to open o.mp3.\nCannot open output file 'o.mp3'.\n"),
+       none, "转换失败!!! 无法写入输出文件"},
+      {"no sound track",
+       Ends(0, "Video stream:  229.470 kbit/s  (28683 B/s)  size: 143419 bytes  5.000 secs  125 frames\n"),
+       empty, "转换失败!!! 视频没有音轨"},
+      {"disk full: fewer bytes than the summary", Ends(0, kSummary), {FileState::HasData, 102400},
+       "转换失败!!! 输出不完整, 磁盘可能已满"},
+      {"disk full before the first byte", Ends(0, kSummary), empty,
+       "转换失败!!! 输出不完整, 磁盘可能已满"},
+      {"all the summary's bytes", Ends(0, kSummary), whole, "转换完成!!!"},
+      {"words without the exit code they go with", Ends(0, "Cannot open demuxer.\n"),
+       {FileState::HasData, 5}, "转换完成!!!"},
   };
   for (const auto& c : cases) {
     FakePlatform p;
@@ -162,6 +193,38 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
     EXPECT_FALSE(ctl.Running()) << c.name;
     EXPECT_EQ(p.busy.back(), false) << c.name;
   }
+}
+
+TEST(Controller, StatusTipHoldsTheEncodersLastWords) {
+  FakePlatform p;
+  Controller ctl(p);
+  p.script = Ends(1, "MEncoder\nPos: 1.0s 1f ( 1%)\rFailed to open a.flv.\nCannot open file/device.\n");
+  ctl.Start(Job());
+  // Cleared as the run starts, then the words without the progress.
+  EXPECT_EQ(p.tips, (std::vector<std::string>{"", "MEncoder\nFailed to open a.flv.\nCannot open file/device."}));
+
+  p.script = Ends(0, "");
+  ctl.Start(Job());
+  EXPECT_EQ(p.tips.back(), "");
+}
+
+TEST(Controller, ClipProgressCountsTheClipLength) {
+  FakePlatform p;
+  p.script = [](FakeChild& c) {
+    c.script = {Out("Pos:   0.0s      1f (29%)\r"), Out("Pos:  15.0s    376f (40%)\r"),
+                Out("Pos:  30.0s    751f (52%)\r")};
+  };
+  Controller ctl(p);
+  ctl.Start(Job(1, "60", "30"));
+  EXPECT_EQ(p.statuses, (std::vector<std::string>{"开始转换到mp3", "正在转换, 已转换 0%.",
+                                                  "正在转换, 已转换50%.", "正在转换, 已转换100%.",
+                                                  "转换完成!!!"}));
+  // A whole-file run shows the encoder's own figure.
+  FakePlatform whole;
+  whole.script = p.script;
+  Controller other(whole);
+  other.Start(Job(0, "60", "30"));
+  EXPECT_EQ(whole.statuses[1], "正在转换, 已转换29%.");
 }
 
 TEST(Controller, ClipValuesThatCannotGiveAClipAreRefused) {

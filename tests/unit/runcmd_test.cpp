@@ -70,12 +70,32 @@ TEST(RunCmd, CollectsCleanedChunksAndShowsProgress) {
   EXPECT_EQ(out.text,
             "MEncoder start \nPos: 1.0s 25f ( 4%) 9fps\rPos: 1.1s 26f ( 4%) 9fps\r"
             "Pos: 2.0s 50f ( 9%) 9fps\r");
-  EXPECT_EQ(out.tail, out.text);
+  // The tail keeps the blanks the chunks lose, so words split by a read
+  // still read as the encoder wrote them.
+  EXPECT_EQ(out.tail,
+            "  MEncoder start \nPos: 1.0s 25f ( 4%) 9fps\rPos: 1.1s 26f ( 4%) 9fps\r"
+            "Pos: 2.0s 50f ( 9%) 9fps\r");
   // The same progress twice sets the status once.
   EXPECT_EQ(host.statuses, (std::vector<std::string>{"正在转换, 已转换 4%.", "正在转换, 已转换 9%."}));
   EXPECT_EQ(out.exit.kind, ChildExit::Exited);
   EXPECT_EQ(child.closes, 1);
   EXPECT_GE(host.events, 4);
+}
+
+TEST(RunCmd, ClipProgressCountsTheClip) {
+  // The encoder's percentage is its place in the whole input; a clip shows
+  // its "Pos:" seconds against the clip's length. Lines split by reads.
+  FakeChild child;
+  child.script = {Out("Pos:   0.0s      1f (29%)  0.00fps\rPos:   0.4s     11f (3"),
+                  Out("0%)  0.00fps\rPos:   2"), Out(".5s     63f (41%)  0.00fps\r"),
+                  Out("Pos:  10.0s    252f (81%)  0.00fps\rPos:  10.1s    253f (81%)\r")};
+  RecordingHost host;
+  RunOptions options;
+  options.clipSeconds = 10;
+  RunCmd(Command(), options, child, host);
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{"正在转换, 已转换 0%.", "正在转换, 已转换 4%.",
+                                                     "正在转换, 已转换25%.",
+                                                     "正在转换, 已转换100%."}));
 }
 
 TEST(RunCmd, ReadsInChunksOfTheAskedSize) {

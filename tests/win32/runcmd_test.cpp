@@ -148,7 +148,7 @@ TEST_F(RunCmdTest, ReplayedEncoderOutputIsCollectedCleanedAndShownAsProgress) {
   EXPECT_TRUE(SawStatus("63%"));
   EXPECT_TRUE(SawStatus("85%"));
   EXPECT_EQ(host_.statuses.back(), ProgressStatus("100%"));
-  EXPECT_EQ(ProbeFile(job_.output), FileState::HasData);
+  EXPECT_EQ(ProbeFile(job_.output).state, FileState::HasData);
 }
 
 TEST_F(RunCmdTest, CommandLineReachesTheEncoderInTheAnsiCodePage) {
@@ -167,7 +167,7 @@ TEST_F(RunCmdTest, CommandLineReachesTheEncoderInTheAnsiCodePage) {
   EXPECT_EQ(seen, ToAnsi(MakeCmdLine(dir_.Path(), job_)));
   EXPECT_EQ(FromAnsi(seen), MakeCmdLine(dir_.Path(), job_));
   // The encoder wrote the file under the very name the user chose.
-  EXPECT_EQ(ProbeFile(job_.output), FileState::HasData);
+  EXPECT_EQ(ProbeFile(job_.output).state, FileState::HasData);
 }
 
 TEST_F(RunCmdTest, FailingEncoderGivesItsMessagesAndExitCode) {
@@ -182,7 +182,7 @@ TEST_F(RunCmdTest, FailingEncoderGivesItsMessagesAndExitCode) {
   EXPECT_NE(out.text.find("File not found: '" + job_.input + "'"), std::string::npos) << out.text;
   EXPECT_NE(out.text.find("Cannot open file/device."), std::string::npos);
   EXPECT_TRUE(host_.statuses.empty());
-  EXPECT_EQ(ProbeFile(job_.output), FileState::Missing);
+  EXPECT_EQ(ProbeFile(job_.output).state, FileState::Missing);
 }
 
 TEST_F(RunCmdTest, EmptyCommandStartsNothing) {
@@ -327,11 +327,11 @@ TEST(ProbeFileTest, TellsMissingEmptyAndFilledFilesApart) {
   ScratchDir dir;
   WriteWholeFile(dir.File("空.mp3"), "");
   WriteWholeFile(dir.File("满.mp3"), "ID3");
-  EXPECT_EQ(ProbeFile(dir.File("空.mp3")), FileState::Empty);
-  EXPECT_EQ(ProbeFile(dir.File("满.mp3")), FileState::HasData);
-  EXPECT_EQ(ProbeFile(dir.File("无.mp3")), FileState::Missing);
-  EXPECT_EQ(ProbeFile(dir.Path()), FileState::Missing);
-  EXPECT_EQ(ProbeFile(""), FileState::Missing);
+  EXPECT_EQ(ProbeFile(dir.File("空.mp3")).state, FileState::Empty);
+  EXPECT_EQ(ProbeFile(dir.File("满.mp3")).state, FileState::HasData);
+  EXPECT_EQ(ProbeFile(dir.File("无.mp3")).state, FileState::Missing);
+  EXPECT_EQ(ProbeFile(dir.Path()).state, FileState::Missing);
+  EXPECT_EQ(ProbeFile("").state, FileState::Missing);
 }
 
 }  // namespace
