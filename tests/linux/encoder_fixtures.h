@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,17 +79,19 @@ inline std::string Capture(const std::string& shellCommand) {
 }
 
 // A test video of `seconds` at 160x120, 25 fps, FLV video with MP3 sound
-// (a 440 Hz tone). Made once per folder and name: later calls, also from
-// other test processes, reuse it. Returns false when ffmpeg failed.
-inline bool MakeVideo(const std::string& path, int seconds) {
+// (a 440 Hz tone), or without a sound track. Made once per folder and name:
+// later calls, also from other test processes, reuse it. Returns false when
+// ffmpeg failed.
+inline bool MakeVideo(const std::string& path, int seconds, bool sound = true) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
   // Written beside the target and renamed, so a parallel test never sees
   // half a file.
   std::string part = path + ".part" + std::to_string(getpid()) + ".flv";
-  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25"
-                    " -f lavfi -i sine=frequency=440 -t " + std::to_string(seconds) +
-                    " -c:v flv1 -c:a mp3 " + ShellQuote(part) + " </dev/null >/dev/null 2>&1";
+  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25";
+  cmd += sound ? " -f lavfi -i sine=frequency=440 -c:a mp3" : " -an";
+  cmd += " -t " + std::to_string(seconds) + " -c:v flv1 " + ShellQuote(part) +
+         " </dev/null >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) {
     std::remove(part.c_str());
     return false;
@@ -213,5 +217,42 @@ inline void KillAndReap(pid_t pid) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }
+
+// A small disk of its own: a tmpfs of `bytes` mounted on `dir` (which must
+// exist), detached again when the object goes. Needs root; error() says why
+// the mount was refused.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& dir, size_t bytes)
+      : dir_(dir), options_("size=" + std::to_string(bytes)) {
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options_.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = "mount tmpfs on " + dir + ": " + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+  // Remounts it read-only; false (and error()) when that was refused.
+  bool MakeReadOnly() {
+    if (mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0)
+      return true;
+    error_ = "remount " + dir_ + " read-only: " + std::strerror(errno);
+    return false;
+  }
+
+ private:
+  std::string dir_;
+  std::string options_;
+  bool mounted_ = false;
+  std::string error_;
+};
 
 }  // namespace vorelda::testing

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include "encoder_fixtures.h"
@@ -328,6 +329,98 @@ TEST_F(Reliability, StartWithoutBrowseFailsAndWritesNothing) {
 }
 
 // ---------------------------------------------------------------------------
+// Honest endings with the real encoder on real disks and bad files: each
+// failure says what went wrong in words a person can act on, and the
+// encoder's own last lines sit in the status line's tooltip.
+
+std::string Tip(Form1& form) {
+  auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
+  return label ? QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().toStdString() : "";
+}
+
+TEST_F(Reliability, BadInputsAndUnwritableOutputsSayWhy) {
+  EXPECT_EQ(Tip(*form), "") << "no tooltip before the first run";
+
+  std::string text = dir / "notes.flv";
+  WriteFile(text, "just some text, not a video\n");
+  Fields(text, text + ".mp3");
+  EXPECT_EQ(Start(), kFailed + "无法识别的视频格式");
+  std::string tip = Tip(*form);
+  EXPECT_NE(tip.find("Cannot open demuxer."), std::string::npos) << tip;
+  EXPECT_EQ(tip.find("Pos:"), std::string::npos) << tip;
+  EXPECT_FALSE(fs::exists(text + ".mp3"));
+
+  // A folder on a disk that has gone read-only.
+  std::string ro = dir / "ro";
+  fs::create_directories(ro);
+  SmallDisk disk(ro, 4 << 20);
+  ASSERT_TRUE(disk.mounted()) << disk.error();
+  fs::copy_file(Video(), ro + "/in.flv");
+  ASSERT_TRUE(disk.MakeReadOnly()) << disk.error();
+  Fields(ro + "/in.flv", ro + "/in.flv.mp3");
+  EXPECT_EQ(Start(), kFailed + "无法写入输出文件");
+  EXPECT_NE(Tip(*form).find("Cannot open output file"), std::string::npos) << Tip(*form);
+  EXPECT_EQ(ListDir(ro), std::vector<std::string>{"in.flv"});
+}
+
+TEST_F(Reliability, VideoWithoutSoundSaysSo) {
+  std::string input = dir / "mute.flv";
+  ASSERT_TRUE(MakeVideo(input, 3, false));
+  Fields(input, input + ".mp3");
+  EXPECT_EQ(Start(), kFailed + "视频没有音轨");
+  EXPECT_EQ(fs::file_size(input + ".mp3"), 0u) << "the encoder's empty file stays";
+  EXPECT_NE(Tip(*form).find("Video stream:"), std::string::npos) << Tip(*form);
+}
+
+TEST_F(Reliability, DiskThatFillsUpIsNotADoneConversion) {
+  // Room for the input and a few KiB: the encoder ignores its write errors,
+  // exits 0 and its summary reports the whole size.
+  std::string small = dir / "small";
+  fs::create_directories(small);
+  const size_t video = fs::file_size(Video());
+  SmallDisk disk(small, (video / 4096 + 1) * 4096 + 16384);
+  ASSERT_TRUE(disk.mounted()) << disk.error();
+  std::string input = small + "/in.flv";
+  fs::copy_file(Video(), input);
+  Fields(input, input + ".mp3");
+
+  EXPECT_EQ(Start(), kFailed + "输出不完整, 磁盘可能已满");
+  ASSERT_TRUE(fs::exists(input + ".mp3")) << "the cut-short file stays where it is";
+  EXPECT_LT(fs::file_size(input + ".mp3"), 40000u);
+  EXPECT_NE(Tip(*form).find("Audio stream:"), std::string::npos) << Tip(*form);
+
+  // Once there is room again, the same run is done.
+  fs::remove(input + ".mp3");
+  Fields(input, dir / "roomy.mp3");
+  EXPECT_EQ(Start(), kDone);
+}
+
+TEST_F(Reliability, ClipProgressCountsTheClip) {
+  // The encoder's own percentage is its place in the whole input: from 5 s
+  // for 10 s of a 20 s video it runs about 29% to 81%.
+  std::string input = dir / "twenty.flv";
+  ASSERT_TRUE(MakeVideo(input, 20));
+  Fields(input, input + ".mp3");
+  Clip(true, "5", "10");
+  EXPECT_EQ(Start(), kDone);
+  std::vector<int> shown;
+  for (const std::string& s : form->statuses) {
+    if (s.rfind(kProgress, 0) != 0) continue;
+    std::string figure = s.substr(kProgress.size());
+    ASSERT_EQ(figure.back(), '.') << s;
+    ASSERT_EQ(figure[figure.size() - 2], '%') << s;
+    ASSERT_GE(figure.size(), 4u) << "two places at least, a blank before one digit: " << s;
+    shown.push_back(std::atoi(figure.c_str()));
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LE(shown.front(), 10);
+  EXPECT_GE(*std::max_element(shown.begin(), shown.end()), 90);
+  EXPECT_LE(*std::max_element(shown.begin(), shown.end()), 100);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_NEAR(AudioSeconds(input + ".mp3"), 10.0, 0.5);
+}
+
+// ---------------------------------------------------------------------------
 // The output file: only the encoder's run replaces it, nothing deletes it.
 
 TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
@@ -345,7 +438,7 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
   } cases[] = {
       {"missing encoder", "", true, kFailed + "找不到mencoder"},
       {"encoder not executable", "", false, kFailed + "找不到mencoder"},
-      {"encoder fails at once", "fail", true, kFailed + "mencoder出错 (代码 3)"},
+      {"encoder fails at once", "fail", true, kFailed + "无法打开输入视频"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
