@@ -12,23 +12,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps the newest `limit` bytes of everything appended.
+// Keeps the newest `limit` bytes of everything appended, from the start of
+// a line where one begins in them, so no line is kept cut in half.
 class Tail {
  public:
   explicit Tail(size_t limit) : limit_(limit) {}
   void Append(std::string_view s) {
     if (limit_ == 0) return;
     text_ += s;
-    if (text_.size() > 2 * limit_) text_.erase(0, text_.size() - limit_);
+    if (text_.size() > 2 * limit_) Cut();
   }
   std::string Take() {
-    if (text_.size() > limit_) text_.erase(0, text_.size() - limit_);
+    if (text_.size() > limit_) Cut();
+    if (cut_) {
+      size_t end = text_.find_first_of("\r\n");
+      if (end != std::string::npos) text_.erase(0, end + 1);
+    }
     return std::move(text_);
   }
 
  private:
+  void Cut() {
+    text_.erase(0, text_.size() - limit_);
+    cut_ = true;
+  }
+
   size_t limit_;
   std::string text_;
+  bool cut_ = false;  // older output was dropped: the first line may be a part
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 #include "encoder/child.h"
 #include "encoder/locate.h"
@@ -181,10 +182,11 @@ void Form1::Browse() {
 void Form1::SetStatus(const std::string& text) { label1_->setText(QString::fromStdString(text)); }
 
 void Form1::SetStatusTip(const std::string& text) {
-  // Plain text: the encoder's words may hold anything, markup included.
-  label1_->setToolTip(text.empty() ? QString()
-                                   : Qt::convertFromPlainText(QString::fromStdString(text),
-                                                              Qt::WhiteSpaceNoWrap));
+  // The encoder's words are plain text, shown unwrapped. Words that Qt would
+  // take for markup (a file name can be anything) are escaped first.
+  QString tip = QString::fromStdString(text);
+  if (Qt::mightBeRichText(tip)) tip = Qt::convertFromPlainText(tip, Qt::WhiteSpacePre);
+  label1_->setToolTip(tip);
 }
 
 void Form1::SetBusy(bool busy) {

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
 
@@ -333,9 +334,13 @@ TEST_F(Reliability, StartWithoutBrowseFailsAndWritesNothing) {
 // failure says what went wrong in words a person can act on, and the
 // encoder's own last lines sit in the status line's tooltip.
 
+// The status line's tooltip as a person reads it.
 std::string Tip(Form1& form) {
   auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
-  return label ? QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().toStdString() : "";
+  if (!label) return "";
+  QString tip = label->toolTip();
+  if (Qt::mightBeRichText(tip)) tip = QTextDocumentFragment::fromHtml(tip).toPlainText();
+  return tip.toStdString();
 }
 
 TEST_F(Reliability, BadInputsAndUnwritableOutputsSayWhy) {
@@ -361,6 +366,11 @@ TEST_F(Reliability, BadInputsAndUnwritableOutputsSayWhy) {
   EXPECT_EQ(Start(), kFailed + "无法写入输出文件");
   EXPECT_NE(Tip(*form).find("Cannot open output file"), std::string::npos) << Tip(*form);
   EXPECT_EQ(ListDir(ro), std::vector<std::string>{"in.flv"});
+
+  // Words that look like markup (the encoder repeats file names) are shown
+  // as they were written.
+  form->SetStatusTip("<b>bold</b> words\nCannot open demuxer.");
+  EXPECT_EQ(Tip(*form), "<b>bold</b> words\nCannot open demuxer.");
 }
 
 TEST_F(Reliability, VideoWithoutSoundSaysSo) {

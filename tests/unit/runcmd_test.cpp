@@ -140,8 +140,9 @@ TEST(RunCmd, KeepAllOffKeepsOnlyTheTail) {
   options.tailBytes = 1000;
   RunOutcome out = RunCmd(Command(), options, child, host);
   EXPECT_EQ(out.text, "");
-  EXPECT_EQ(out.tail.size(), 1000u);
-  EXPECT_EQ(out.tail.substr(out.tail.size() - 24), "Cannot open file/device.");
+  // The newest 1000 bytes, less the part of a line they begin with.
+  EXPECT_EQ(out.tail, std::string(255, 'x') + "\n" + std::string(255, 'x') + "\n" +
+                          std::string(255, 'x') + "\nCannot open file/device.");
 }
 
 TEST(RunCmd, StopsWhenTheChildIsGoneButThePipeStaysOpen) {
