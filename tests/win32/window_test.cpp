@@ -7,7 +7,7 @@
 // screenshot of the window (BMP). Unix paths are taken through drive Z:.
 #include <windows.h>
 
-#include <shellapi.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>

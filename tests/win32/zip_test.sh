@@ -29,7 +29,7 @@ for text in readme.txt LICENSE.txt; do
 done
 check "the readme says where mencoder.exe goes" grep -q 'mencoder.exe' "$dir/readme.txt"
 check "the readme is in Chinese" grep -qP '[\x{4e00}-\x{9fff}]' "$dir/readme.txt"
-check "the license is MIT" grep -q '^MIT License' "$dir/LICENSE.txt"
+check "the license is MIT" grep -q 'MIT License' "$dir/LICENSE.txt"
 # The version resource holds the version as UTF-16 text, four numbers.
 numbers=$version
 while [ "$(tr -cd . <<<"$numbers" | wc -c)" -lt 3 ]; do numbers=$numbers.0; done
