@@ -712,6 +712,28 @@ TEST_F(WindowTest, DropDuringARunIsIgnored) {
   EXPECT_EQ(TextOf(Control("Text1")), other);
 }
 
+TEST_F(WindowTest, DropWhileTheOpenDialogIsUpIsIgnored) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+  std::wstring video = dir_ + L"\\a.flv";
+  ASSERT_TRUE(WriteBytes(video, "FLV"));
+  SetPaths(L"before", L"before.mp3");
+
+  // Browse fills the fields once its dialog returns: a drop in between
+  // would be overwritten at once.
+  Click("Command2");
+  HWND dialog = WaitForOpenDialog();
+  ASSERT_NE(dialog, nullptr) << "no Open dialog";
+  Drop({video});
+  EXPECT_EQ(TextOf(Control("Text1")), L"before");
+  PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Control("Text2")) == L".mp3"; }, 30000));
+  EXPECT_TRUE(WaitFor([&] { return !FindTopLevel(pi_.dwProcessId, L"#32770", nullptr); }, 10000));
+
+  Drop({video});
+  EXPECT_EQ(TextOf(Control("Text1")), video);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
