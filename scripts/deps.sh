@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-wqy-microhei locales
   clang libclang-rt-dev
+  qt6-qpa-plugins
+  lintian desktop-file-utils appstream dpkg-dev zip unzip
 )
 
 missing=()

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 
 #include "encoder/child.h"
 #include "encoder/locate.h"
+#include "window/drop_qt.h"
 #include "window/icon_qt.h"
 #include "winsvc/cmddlg.h"
 #include "winsvc/killproc.h"
@@ -113,6 +116,7 @@ Form1::Form1(QWidget* parent)
   connect(command1_, &QPushButton::clicked, this, [this] { StartClicked(); });
   connect(command4_, &QPushButton::clicked, this, [this] { AbortClicked(); });
   connect(command2_, &QPushButton::clicked, this, [this] { Browse(); });
+  AcceptFileDrops(this);
 
   CentreOnScreen();
 }
@@ -146,6 +150,19 @@ void Form1::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+}
+
+// A file dropped from the file manager is taken as Browse takes a chosen
+// one, and refused when Browse would be.
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!controller_.Running() && DroppedInput(event->mimeData())) AcceptAsCopy(event);
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  std::optional<std::string> input = DroppedInput(event->mimeData());
+  if (controller_.Running() || !input || !AcceptAsCopy(event)) return;
+  text1_->setText(QString::fromStdString(*input));
+  text2_->setText(text1_->text() + QStringLiteral(".mp3"));
 }
 
 EncoderJob Form1::ReadJob() const {

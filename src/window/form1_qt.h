@@ -43,6 +43,8 @@ class Form1 : public QWidget, public ControllerPlatform {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   EncoderJob ReadJob() const;

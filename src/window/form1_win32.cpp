@@ -117,6 +117,7 @@ bool Form1::Create(HINSTANCE instance, int showCommand) {
   }
   platform_.Attach(hwnd);
   controller_.Load();
+  DragAcceptFiles(hwnd, TRUE);
 
   ShowWindow(hwnd, showCommand);
   UpdateWindow(hwnd);
@@ -195,6 +196,16 @@ void Form1::OnBrowse() {
   AfterNestedLoop();
 }
 
+// A file dropped from the file manager is taken as Browse takes a chosen
+// one, and refused when Browse would be.
+void Form1::OnDrop(HDROP drop) {
+  std::optional<std::string> input = DroppedInput(drop);
+  DragFinish(drop);
+  if (controller_.Running() || browsing_ || !input) return;
+  SetText(kIdText1, *input);
+  SetText(kIdText2, Text(kIdText1) + ".mp3");
+}
+
 void Form1::OnClose() {
   if (nested_ == 0) {
     DestroyWindow(hwnd_);
@@ -252,6 +263,9 @@ LRESULT Form1::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
       }
       break;
+    case WM_DROPFILES:
+      OnDrop(reinterpret_cast<HDROP>(wParam));
+      return 0;
     case WM_CLOSE:
       OnClose();
       return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "window/controller.h"
+#include "window/drop_win32.h"
 #include "window/platform_win32.h"
 
 namespace vorelda {
@@ -34,6 +35,7 @@ class Form1 {
   void OnStart();
   void OnAbort();
   void OnBrowse();
+  void OnDrop(HDROP drop);
   void OnClose();
   void AfterNestedLoop();
 

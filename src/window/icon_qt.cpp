@@ -38,6 +38,8 @@ QPixmap DrawIcon(int size) {
 
 }  // namespace
 
+QPixmap ProgramIconPixmap(int size) { return DrawIcon(size); }
+
 QIcon ProgramIcon() {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(DrawIcon(size));

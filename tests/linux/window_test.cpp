@@ -16,16 +16,21 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include "window/form1_qt.h"
 
@@ -471,6 +476,132 @@ TEST(WindowRun, CloseDuringARunEndsTheEncoderAndThenTheWindow) {
   EXPECT_LT(took, std::chrono::seconds(20)) << "the run ends soon after the close";
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.statuses.back(), "转换中止!!!");
+  EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+}
+
+// ---------------------------------------------------------------------------
+
+// A drag from the file manager over the window and the drop, as Qt hands
+// them to the window; whether it took each.
+struct DragResult {
+  bool entered;
+  bool dropped;
+  Qt::DropAction action;
+};
+
+DragResult DragAndDrop(QWidget& form, const QList<QUrl>& urls,
+                       Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint over(300, 30);  // over the input field
+  QDragEnterEvent enter(over, offered, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.setDropAction(Qt::MoveAction);  // what a plain drag from a file manager proposes
+  QApplication::sendEvent(&form, &enter);
+  QDropEvent drop(QPointF(over), offered, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.setDropAction(Qt::MoveAction);
+  QApplication::sendEvent(&form, &drop);
+  return {enter.isAccepted(), drop.isAccepted(), drop.dropAction()};
+}
+
+struct DropCase {
+  const char* what;
+  std::vector<QString> names;  // in the scratch folder; a name with "://" is a URL as it is
+  Qt::DropActions offered;
+  const char* input;  // what Text1 shows after, or null: untouched
+};
+
+TEST(WindowDrop, DroppedFileIsTakenAsBrowseTakesIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString a = QString::fromUtf8("我的 视频.flv");
+  for (const QString& name : {a, QStringLiteral("b.flv")}) {
+    std::ofstream(dir.filePath(name).toStdString()) << "x";
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8("文件夹")));
+
+  Form1 form;
+  form.show();
+  auto* text1 = Control<QLineEdit>(form, "Text1");
+  auto* text2 = Control<QLineEdit>(form, "Text2");
+  ASSERT_TRUE(text1 && text2);
+
+  // Wherever it lands, a drop reaches the form: no control takes it first.
+  EXPECT_TRUE(form.acceptDrops());
+  for (QWidget* child : form.findChildren<QWidget*>())
+    EXPECT_FALSE(child->acceptDrops()) << child->objectName().toStdString();
+
+  const Qt::DropActions any = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  const DropCase cases[] = {
+      {"one file", {a}, any, "我的 视频.flv"},
+      {"several files: the first", {"b.flv", a}, any, "b.flv"},
+      {"a folder", {"文件夹"}, any, nullptr},
+      {"a folder, then a file", {"文件夹", "b.flv"}, any, "b.flv"},
+      {"a name that is not there", {"missing.flv"}, any, nullptr},
+      {"not a local file", {"https://example.org/v.flv"}, any, nullptr},
+      {"only a move offered: the file manager would delete it", {a}, Qt::MoveAction, nullptr},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    text1->setText("before");
+    text2->setText("before.mp3");
+    QList<QUrl> urls;
+    for (const QString& name : c.names)
+      urls.push_back(name.contains("://") ? QUrl(name) : QUrl::fromLocalFile(dir.filePath(name)));
+    DragResult result = DragAndDrop(form, urls, c.offered);
+    if (c.input) {
+      const QString input = dir.filePath(QString::fromUtf8(c.input));
+      EXPECT_TRUE(result.entered);
+      EXPECT_TRUE(result.dropped);
+      EXPECT_NE(result.action, Qt::MoveAction) << "a move has the file manager delete the file";
+      EXPECT_EQ(text1->text().toStdString(), QString(input).toStdString());
+      EXPECT_EQ(text2->text().toStdString(), QString(input + ".mp3").toStdString());
+    } else {
+      EXPECT_FALSE(result.entered);
+      EXPECT_FALSE(result.dropped);
+      EXPECT_EQ(text1->text().toStdString(), "before");
+      EXPECT_EQ(text2->text().toStdString(), "before.mp3");
+    }
+    if (std::string(c.what) == "one file")
+      form.grab().toImage().save(QString::fromUtf8(VORELDA_BUILD_DIR "/window-drop.png"));
+  }
+}
+
+TEST(WindowDrop, DropDuringARunIsIgnored) {
+  const fs::path video = LongVideo();
+  ASSERT_TRUE(fs::exists(video));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString input = QString::fromStdString(video.string());
+  const QString output = dir.filePath("long.mp3");
+  const QString other = dir.filePath("other.flv");
+  std::ofstream(other.toStdString()) << "x";
+
+  RecordingForm form;
+  form.show();
+  auto* text1 = Control<QLineEdit>(form, "Text1");
+  auto* text2 = Control<QLineEdit>(form, "Text2");
+  text1->setText(input);
+  text2->setText(output);
+
+  DragResult during{true, true, Qt::IgnoreAction};
+  form.onFirstProgress = [&] {
+    QTimer::singleShot(0, &form, [&] {
+      during = DragAndDrop(form, {QUrl::fromLocalFile(other)});
+      Control<QPushButton>(form, "Command4")->click();
+    });
+  };
+  Control<QPushButton>(form, "Command1")->click();
+
+  EXPECT_TRUE(form.progressSeen);
+  EXPECT_FALSE(during.entered);
+  EXPECT_FALSE(during.dropped);
+  EXPECT_EQ(text1->text().toStdString(), QString(input).toStdString());
+  EXPECT_EQ(text2->text().toStdString(), QString(output).toStdString());
+  EXPECT_EQ(form.statuses.back(), "转换中止!!!") << "the run went on to its abort";
+
+  // Once the run is over, drops are taken again.
+  EXPECT_TRUE(DragAndDrop(form, {QUrl::fromLocalFile(other)}).dropped);
+  EXPECT_EQ(text1->text().toStdString(), QString(other).toStdString());
   EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
 }
 

@@ -7,6 +7,7 @@
 // screenshot of the window (BMP). Unix paths are taken through drive Z:.
 #include <windows.h>
 
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -274,6 +275,7 @@ const wchar_t kReady[] = L"设置输入视频和输出路径后点击开始";
 const wchar_t kDone[] = L"转换完成!!!";
 const wchar_t kAborted[] = L"转换中止!!!";
 const wchar_t kProgress[] = L"正在转换, 已转换";
+const wchar_t kUnencodable[] = L"转换失败!!! 文件名含代码页外字符";
 
 // One running vorelda.exe in a scratch folder, with its window and controls.
 class WindowTest : public ::testing::Test {
@@ -394,6 +396,47 @@ class WindowTest : public ::testing::Test {
         if (_wcsicmp(c.cls.c_str(), L"Edit") == 0) return c.hwnd;
     }
     return GetDlgItem(dialog, 0x480);
+  }
+
+  // Drops the names on the window as the file manager does: a DROPFILES
+  // record with the names in wide text, handed over with WM_DROPFILES. The
+  // system builds that record inside the program; here the test writes it
+  // into a block it allocates in the program, which GlobalLock there takes
+  // as a fixed block. Sent, so the drop has been served on return.
+  void Drop(const std::vector<std::wstring>& names) {
+    std::vector<BYTE> record(sizeof(DROPFILES), 0);
+    DROPFILES header;
+    ZeroMemory(&header, sizeof(header));
+    header.pFiles = sizeof(DROPFILES);
+    header.pt.x = Px(3000);
+    header.pt.y = Px(400);
+    header.fNC = FALSE;
+    header.fWide = TRUE;
+    CopyMemory(record.data(), &header, sizeof(header));
+    for (const std::wstring& name : names) {
+      const BYTE* bytes = reinterpret_cast<const BYTE*>(name.c_str());
+      record.insert(record.end(), bytes, bytes + (name.size() + 1) * sizeof(wchar_t));
+    }
+    record.insert(record.end(), sizeof(wchar_t), 0);
+
+    void* remote = VirtualAllocEx(pi_.hProcess, nullptr, record.size(), MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+    ASSERT_NE(remote, nullptr);
+    SIZE_T written = 0;
+    ASSERT_TRUE(WriteProcessMemory(pi_.hProcess, remote, record.data(), record.size(), &written));
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(form_, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0,
+                                    SMTO_ABORTIFHUNG, 10000, &result));
+    VirtualFreeEx(pi_.hProcess, remote, 0, MEM_RELEASE);
+  }
+
+  void Screenshot(const std::wstring& path) {
+    SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    RECT r;
+    GetWindowRect(form_, &r);
+    EXPECT_TRUE(SaveBmp(path, r));
   }
 
   std::wstring dir_;
@@ -544,14 +587,7 @@ TEST_F(WindowTest, StartRunsTheEncoderToTheEnd) {
   EXPECT_NE(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
 
   // A picture of the window after the run, kept beside the tests.
-  if (!g_screenshot.empty()) {
-    SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
-    RECT r;
-    GetWindowRect(form_, &r);
-    EXPECT_TRUE(SaveBmp(g_screenshot, r));
-  }
+  if (!g_screenshot.empty()) Screenshot(g_screenshot);
 }
 
 TEST_F(WindowTest, AbortEndsALongRunAndASecondStartIsRefused) {
@@ -604,6 +640,98 @@ TEST_F(WindowTest, ClosingDuringARunEndsTheEncoderAndTheProgram) {
     CloseHandle(h);
     return ended;
   }, 10000)) << "the encoder outlived the program";
+}
+
+struct DropCase {
+  const char* what;
+  std::vector<const wchar_t*> names;  // in the scratch folder
+  const wchar_t* input;               // what Text1 shows after, or null: untouched
+};
+
+TEST_F(WindowTest, DroppedFileIsTakenAsBrowseTakesIt) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+  EXPECT_TRUE(GetWindowLongW(form_, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  ASSERT_TRUE(WriteBytes(dir_ + L"\\视频 a.flv", "FLV"));
+  ASSERT_TRUE(WriteBytes(dir_ + L"\\b.flv", "FLV"));
+  ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\文件夹").c_str(), nullptr));
+  ASSERT_TRUE(WriteBytes(dir_ + L"\\한국 영상.flv", "FLV"));
+
+  const DropCase cases[] = {
+      {"one file", {L"视频 a.flv"}, L"视频 a.flv"},
+      {"several files: the first", {L"b.flv", L"视频 a.flv"}, L"b.flv"},
+      {"a folder", {L"文件夹"}, nullptr},
+      {"a folder, then a file", {L"文件夹", L"b.flv"}, L"b.flv"},
+      {"a name that is not there", {L"missing.flv"}, nullptr},
+      {"a name outside the code page: taken, refused at Start", {L"한국 영상.flv"}, L"한국 영상.flv"},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPaths(L"before", L"before.mp3");
+    std::vector<std::wstring> names;
+    for (const wchar_t* name : c.names) names.push_back(dir_ + L"\\" + name);
+    Drop(names);
+    std::wstring input = c.input ? dir_ + L"\\" + c.input : L"before";
+    std::wstring output = c.input ? input + L".mp3" : L"before.mp3";
+    EXPECT_EQ(TextOf(Control("Text1")), input);
+    EXPECT_EQ(TextOf(Control("Text2")), output);
+    if (!g_screenshot.empty() && std::string(c.what) == "one file") {
+      std::wstring shot = g_screenshot;
+      shot.insert(shot.size() - 4, L"-drop");
+      Screenshot(shot);
+    }
+  }
+
+  // The name the code page lacks is still in the field: Start refuses it.
+  Click("Command1");
+  EXPECT_TRUE(WatchStatusUntil(kUnencodable, 30000)) << "no refusal";
+  EXPECT_TRUE(EncoderChildren(pi_.dwProcessId).empty());
+}
+
+TEST_F(WindowTest, DropDuringARunIsIgnored) {
+  Launch(L"long:120");
+  ASSERT_NE(form_, nullptr);
+  std::wstring input = dir_ + L"\\long.flv";
+  std::wstring other = dir_ + L"\\other.flv";
+  ASSERT_TRUE(WriteBytes(input, "FLV"));
+  ASSERT_TRUE(WriteBytes(other, "FLV"));
+  SetPaths(input, input + L".mp3");
+
+  Click("Command1");
+  ASSERT_TRUE(WaitFor([&] { return StartsWith(Status(), kProgress); }, 60000))
+      << "the run never showed progress";
+  Drop({other});
+  EXPECT_EQ(TextOf(Control("Text1")), input);
+  EXPECT_EQ(TextOf(Control("Text2")), input + L".mp3");
+  EXPECT_EQ(EncoderChildren(pi_.dwProcessId).size(), 1u) << "the run goes on";
+
+  Click("Command4");
+  EXPECT_TRUE(WatchStatusUntil(kAborted, 30000));
+  // Once the run is over, drops are taken again.
+  Drop({other});
+  EXPECT_EQ(TextOf(Control("Text1")), other);
+}
+
+TEST_F(WindowTest, DropWhileTheOpenDialogIsUpIsIgnored) {
+  Launch(L"replay");
+  ASSERT_NE(form_, nullptr);
+  std::wstring video = dir_ + L"\\a.flv";
+  ASSERT_TRUE(WriteBytes(video, "FLV"));
+  SetPaths(L"before", L"before.mp3");
+
+  // Browse fills the fields once its dialog returns: a drop in between
+  // would be overwritten at once.
+  Click("Command2");
+  HWND dialog = WaitForOpenDialog();
+  ASSERT_NE(dialog, nullptr) << "no Open dialog";
+  Drop({video});
+  EXPECT_EQ(TextOf(Control("Text1")), L"before");
+  PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Control("Text2")) == L".mp3"; }, 30000));
+  EXPECT_TRUE(WaitFor([&] { return !FindTopLevel(pi_.dwProcessId, L"#32770", nullptr); }, 10000));
+
+  Drop({video});
+  EXPECT_EQ(TextOf(Control("Text1")), video);
 }
 
 }  // namespace

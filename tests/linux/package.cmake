@@ -1,0 +1,9 @@
+# The Debian package the build makes (packaging/), checked as a user gets it.
+if(TARGET deb)
+  get_target_property(deb deb VORELDA_FILE)
+  set(script ${CMAKE_CURRENT_LIST_DIR}/package_test.sh)
+  add_test(NAME package.lint COMMAND bash ${script} lint ${deb})
+  add_test(NAME package.files COMMAND bash ${script} files ${deb} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  add_test(NAME package.runs COMMAND bash ${script} runs ${deb} ${CMAKE_BINARY_DIR}/package-window.png)
+  set_tests_properties(package.lint package.files package.runs PROPERTIES TIMEOUT 300)
+endif()

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The Debian package, as a user gets it:
+#   package_test.sh lint  DEB           lintian, and the desktop entry and
+#                                       AppStream file checked by their tools
+#   package_test.sh files DEB BUILD VERSION
+#                                       its files, fields and version, and
+#                                       that `cmake --install` installs the same
+#   package_test.sh runs  DEB SHOT.png  its program, extracted into a scratch
+#                                       root, opens its window on the display
+set -uo pipefail
+what=$1
+deb=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() {  # check "what" command...
+  local label=$1
+  shift
+  if "$@"; then echo "ok: $label"; else echo "FAILED: $label"; fail=1; fi
+}
+
+dpkg-deb -x "$deb" "$work/root" || { echo "FAILED: dpkg-deb -x"; exit 1; }
+app=org.vorelda.vorelda
+
+case $what in
+lint)
+  # Errors and warnings fail.
+  check "lintian" lintian --fail-on error,warning "$deb"
+  check "desktop-file-validate" \
+    desktop-file-validate "$work/root/usr/share/applications/$app.desktop"
+  check "appstreamcli validate" \
+    appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app.metainfo.xml"
+  ;;
+
+files)
+  build=$3
+  version=$4
+  listing() { (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) | sed 's|^\.||' | sort); }
+  expected="$work/expected"
+  {
+    echo /usr/bin/vorelda
+    echo /usr/share/applications/$app.desktop
+    echo /usr/share/doc/vorelda/changelog.gz
+    echo /usr/share/doc/vorelda/copyright
+    for size in 16 22 24 32 48 64 128 256; do
+      echo "/usr/share/icons/hicolor/${size}x${size}/apps/vorelda.png"
+    done
+    echo /usr/share/man/man1/vorelda.1.gz
+    echo /usr/share/metainfo/$app.metainfo.xml
+  } | sort >"$expected"
+  listing "$work/root" >"$work/packaged"
+  check "the package holds exactly its files" diff -u "$expected" "$work/packaged"
+
+  DESTDIR="$work/installed" cmake --install "$build" --prefix /usr >/dev/null
+  listing "$work/installed" >"$work/installed.list"
+  check "cmake --install installs the same files" diff -u "$work/packaged" "$work/installed.list"
+
+  field() { dpkg-deb -f "$deb" "$1"; }
+  check "Version is the project's" test "$(field Version)" = "$version"
+  check "the file name carries the version" \
+    test "$(basename "$deb")" = "vorelda_${version}_$(field Architecture).deb"
+  depends=$(field Depends)
+  for need in mencoder qt6-qpa-plugins libqt6widgets6 libc6; do
+    check "Depends names $need ($depends)" grep -qE "(^|, )$need( |,|$)" <<<"$depends"
+  done
+  check "the man page carries the version" \
+    bash -c "zcat '$work/root/usr/share/man/man1/vorelda.1.gz' | grep -q '^\.TH VORELDA 1 .*vorelda $version'"
+  check "the changelog carries the version" \
+    bash -c "zcat '$work/root/usr/share/doc/vorelda/changelog.gz' | head -1 | grep -qF 'vorelda ($version)'"
+  desktop="$work/root/usr/share/applications/$app.desktop"
+  for line in 'Name=Vorelda' 'Exec=vorelda' 'Icon=vorelda' 'Categories=AudioVideo;.*'; do
+    check "desktop entry: $line" grep -qx "$line" "$desktop"
+  done
+  check "desktop entry: a Chinese Comment" grep -qP '^Comment=.*[\x{4e00}-\x{9fff}]' "$desktop"
+  for size in 16 22 24 32 48 64 128 256; do
+    png="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/vorelda.png"
+    check "icon ${size}x${size}" test "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}"
+  done
+  ;;
+
+runs)
+  shot=$3
+  # The window on the display as a desktop shows it (Qt's X11 platform),
+  # with nothing but the package's files and the system's libraries.
+  export QT_QPA_PLATFORM=xcb
+  HOME="$work/home" "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
+  pid=$!
+  window=
+  for _ in $(seq 1 300); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1; exit}')
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  check "the window shows" test -n "$window"
+  if [ -n "$window" ]; then
+    sleep 0.5
+    check "a picture of it" import -window "$window" "$shot"
+  fi
+  check "the program was still running" kill "$pid"
+  wait "$pid" 2>/dev/null
+  [ "$fail" -eq 0 ] || cat "$work/out"
+  ;;
+*)
+  echo "usage: package_test.sh lint|files|runs DEB ..."
+  exit 2
+  ;;
+esac
+exit $fail
