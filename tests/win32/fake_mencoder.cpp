@@ -467,17 +467,20 @@ int main() {
     return 1;
   }
   if (ending) return ReplayEnding(*ending, &output);
-  output.Write(417);
 
   // The scenarios that print the recorded summary leave a file of the size
   // it gives (short: that less N bytes); the others a few KiB.
   size_t summary = 0;
   SummaryBytes(kRecorded, &summary);
   size_t target = 417 + 4096;
-  int code = 0;
   if (Is(scenario, "short")) {
     size_t less = static_cast<size_t>(Number(scenario, 1));
     target = less < summary ? summary - less : 0;
+  }
+  output.FillTo(target < 417 ? target : 417);
+
+  int code = 0;
+  if (Is(scenario, "short")) {
     code = Replay();
   } else if (Is(scenario, "nul")) {
     code = Nul();

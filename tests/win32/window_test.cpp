@@ -399,6 +399,23 @@ class WindowTest : public ::testing::Test {
     }, timeoutMs);
   }
 
+  // The rightmost column of a control that shows anything but its
+  // background, once the window is drawn afresh; -1 when it shows nothing.
+  int InkRight(HWND control) {
+    RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    RECT r;
+    GetWindowRect(control, &r);
+    std::vector<DWORD> pixels = Capture(r);
+    const int w = r.right - r.left;
+    if (pixels.empty() || w <= 0) return -1;
+    const DWORD back = Background(pixels);
+    int right = -1;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (pixels[i] != back) right = std::max(right, static_cast<int>(i % static_cast<size_t>(w)));
+    return right;
+  }
+
   // Rests the mouse on a control, after a move from outside the window, for
   // up to waitMs: the tooltip of the program that comes up, or null.
   HWND HoverForTooltip(HWND control, DWORD waitMs) {
@@ -408,13 +425,16 @@ class WindowTest : public ::testing::Test {
     GetWindowRect(control, &r);
     const int x = (r.left + r.right) / 2;
     const int y = (r.top + r.bottom) / 2;
-    int moves = 0;
+    // Every move restarts the tooltip's wait before it shows: move, then
+    // keep still.
     HWND tip = nullptr;
-    WaitFor([&] {
-      if (moves++ % 30 == 0) MoveMouseTo(x + moves % 2, y);
-      tip = FindTopLevel(pi_.dwProcessId, L"tooltips_class32", nullptr);
-      return tip != nullptr;
-    }, waitMs);
+    for (int attempt = 0; attempt < 3 && !tip; ++attempt) {
+      MoveMouseTo(x + attempt % 2, y);
+      WaitFor([&] {
+        tip = FindTopLevel(pi_.dwProcessId, L"tooltips_class32", nullptr);
+        return tip != nullptr;
+      }, waitMs / 3);
+    }
     return tip;
   }
 
@@ -683,6 +703,12 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
   HWND label = Control("Label1");
   ASSERT_NE(label, nullptr);
   const std::wstring scenarioFile = dir_ + L"\\fake-scenario.txt";
+  RECT labelRect;
+  GetWindowRect(label, &labelRect);
+  const int labelWidth = labelRect.right - labelRect.left;
+  // The check sees a text that is cut off.
+  SetTextOf(label, L"转换失败!!! 这是一段比状态栏宽得多的文字, 后半截看不见");
+  EXPECT_GE(InkRight(label), labelWidth - 3) << "a text wider than the label went unseen";
 
   HWND tip = HoverForTooltip(label, 2500);
   EXPECT_EQ(tip, nullptr) << "a tooltip before the first run: " << (tip ? TextOf(tip).size() : 0);
@@ -720,19 +746,9 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
 
     // Shown whole: the text ends before the label does.
-    RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(200);
-    RECT r;
-    GetWindowRect(label, &r);
-    std::vector<DWORD> pixels = Capture(r);
-    ASSERT_FALSE(pixels.empty());
-    const int w = r.right - r.left;
-    const DWORD back = Background(pixels);
-    int inkRight = -1;
-    for (size_t i = 0; i < pixels.size(); ++i)
-      if (pixels[i] != back) inkRight = std::max(inkRight, static_cast<int>(i % w));
-    EXPECT_GE(inkRight, 0) << "nothing drawn";
-    EXPECT_LT(inkRight, w - 3) << "the text runs to the label's edge: cut off";
+    int ink = InkRight(label);
+    EXPECT_GE(ink, 0) << "nothing drawn";
+    EXPECT_LT(ink, labelWidth - 3) << "the text runs to the label's edge: cut off";
 
     if (c.tipHolds.empty()) continue;
     tip = HoverForTooltip(label, 10000);
