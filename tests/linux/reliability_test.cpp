@@ -345,7 +345,7 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
   } cases[] = {
       {"missing encoder", "", true, kFailed + "找不到mencoder"},
       {"encoder not executable", "", false, kFailed + "找不到mencoder"},
-      {"encoder fails at once", "fail", true, kFailed + "mencoder出错 (代码 3)"},
+      {"encoder fails at once", "fail", true, kFailed + "无法打开输入视频"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
