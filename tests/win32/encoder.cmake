@@ -3,13 +3,19 @@
 # the fake_mencoder target too (copied as mencoder.exe).
 
 # The recorded encoder output, built into the stand-in and into the tests as
-# a byte list.
-set(encoder_transcript ${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-transcript.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${encoder_transcript})
-file(READ ${encoder_transcript} encoder_transcript_hex HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," encoder_transcript_bytes "${encoder_transcript_hex}")
+# byte lists: fixtures/mencoder-transcript.txt as encoder_transcript.inc, and
+# each other fixtures/mencoder-NAME.txt (the endings) as transcript_NAME.inc.
 set(encoder_generated ${CMAKE_CURRENT_BINARY_DIR}/encoder_generated)
-file(CONFIGURE OUTPUT ${encoder_generated}/encoder_transcript.inc CONTENT "${encoder_transcript_bytes}\n")
+function(vorelda_byte_list source target)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  file(CONFIGURE OUTPUT ${encoder_generated}/${target} CONTENT "${bytes}\n")
+endfunction()
+vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-transcript.txt encoder_transcript.inc)
+foreach(ending clip diskfull missing nosound notvideo readonly)
+  vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-${ending}.txt transcript_${ending}.inc)
+endforeach()
 
 add_executable(fake_mencoder ${CMAKE_CURRENT_LIST_DIR}/fake_mencoder.cpp)
 target_include_directories(fake_mencoder PRIVATE ${encoder_generated})

@@ -25,10 +25,28 @@
 //   grandchild[:S]  one line, then starts a copy of itself that inherits the
 //                   pipe and sleeps S seconds (default 60), prints
 //                   "spawned pid N" and exits 0 at once.
+//   short[:N]       the recorded output like replay, but the file holds N
+//                   bytes (default 1) fewer than its closing summary says.
 //
-// Every scenario but fail writes some bytes to the file named after -o, when
-// the command line has one: a few at the start, the rest at the end. If that
-// file cannot be created it prints an error and exits 1.
+// Endings recorded from the real encoder (fixtures/mencoder-NAME.txt),
+// replayed line by line, the last progress line held for half a second:
+//   clip            -ss 30 -endpos 10 of a 90 s video: "Pos:" runs 0 to
+//                   10 s while the percentage runs 36% to 46%; exit 0.
+//   diskfull        a 20 s video onto a disk with 100 KiB free: the summary
+//                   says 294622 bytes, the file holds the 102400 that fitted;
+//                   exit 0.
+//   nosound         a video without sound: a summary with no audio stream,
+//                   a 0-byte file; exit 0.
+//   missing         the input does not exist; exit 1, no output file.
+//   notvideo        a text file named .flv; exit 1, no output file.
+//   readonly        the output folder is read-only; exit 1, no output file.
+//
+// The other scenarios but fail write the file named after -o, when the
+// command line has one: a few bytes at the start, the rest at the end. Where
+// the output printed has a closing summary ("Audio stream: ... size: N
+// bytes") the file ends up exactly N bytes long, as with the real encoder;
+// without one it gets 417 + 4096 bytes. If the file cannot be created it
+// prints an error and exits 1.
 //
 // Other variables:
 //   VORELDA_FAKE_ARGS=path     the exe writes its own command line, exactly
@@ -57,6 +75,53 @@ const unsigned char kTranscript[] = {
 #include "encoder_transcript.inc"
 };
 const std::string kRecorded(reinterpret_cast<const char*>(kTranscript), sizeof(kTranscript));
+
+const unsigned char kClipBytes[] = {
+#include "transcript_clip.inc"
+};
+const unsigned char kDiskFullBytes[] = {
+#include "transcript_diskfull.inc"
+};
+const unsigned char kNoSoundBytes[] = {
+#include "transcript_nosound.inc"
+};
+const unsigned char kMissingBytes[] = {
+#include "transcript_missing.inc"
+};
+const unsigned char kNotVideoBytes[] = {
+#include "transcript_notvideo.inc"
+};
+const unsigned char kReadOnlyBytes[] = {
+#include "transcript_readonly.inc"
+};
+
+// What the file named after -o holds at the end of an ending.
+enum class Leaves {
+  Nothing,  // no file is made; one there before stays as it was
+  Empty,    // a 0-byte file
+  Summary,  // exactly the size the closing summary gives
+  Fitted,   // fitted bytes, whatever the summary says
+};
+
+struct Ending {
+  const char* scenario;
+  const unsigned char* bytes;
+  size_t size;
+  int exitCode;
+  Leaves leaves;
+  size_t fitted;
+};
+
+#define VORELDA_BYTES(array) array, sizeof(array)
+const Ending kEndings[] = {
+    {"clip", VORELDA_BYTES(kClipBytes), 0, Leaves::Summary, 0},
+    {"diskfull", VORELDA_BYTES(kDiskFullBytes), 0, Leaves::Fitted, 102400},
+    {"nosound", VORELDA_BYTES(kNoSoundBytes), 0, Leaves::Empty, 0},
+    {"missing", VORELDA_BYTES(kMissingBytes), 1, Leaves::Nothing, 0},
+    {"notvideo", VORELDA_BYTES(kNotVideoBytes), 1, Leaves::Nothing, 0},
+    {"readonly", VORELDA_BYTES(kReadOnlyBytes), 1, Leaves::Nothing, 0},
+};
+#undef VORELDA_BYTES
 
 // Splits a command line the way the program builds them: blanks separate,
 // double quotes group and are dropped.
@@ -166,7 +231,7 @@ class OutputFile {
     return h_ != INVALID_HANDLE_VALUE;
   }
   void Write(size_t count) {
-    if (h_ == INVALID_HANDLE_VALUE) return;
+    if (h_ == INVALID_HANDLE_VALUE || count == 0) return;
     std::string frame(count, '\x55');
     if (count >= 2) {
       frame[0] = '\xff';
@@ -174,6 +239,11 @@ class OutputFile {
     }
     DWORD written = 0;
     WriteFile(h_, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
+    written_ += written;
+  }
+  // Writes what is missing for the file to hold total bytes.
+  void FillTo(size_t total) {
+    if (total > written_) Write(total - written_);
   }
   ~OutputFile() {
     if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
@@ -181,7 +251,50 @@ class OutputFile {
 
  private:
   HANDLE h_ = INVALID_HANDLE_VALUE;
+  size_t written_ = 0;
 };
+
+// The audio stream's size in the closing summary of an output, as the real
+// encoder prints it: "Audio stream: ... size: N bytes ...". False when the
+// output has no such line.
+bool SummaryBytes(const std::string& output, size_t* bytes) {
+  size_t line = output.rfind("Audio stream:");
+  if (line == std::string::npos) return false;
+  size_t size = output.find("size:", line);
+  if (size == std::string::npos) return false;
+  *bytes = std::strtoul(output.c_str() + size + 5, nullptr, 10);
+  return true;
+}
+
+const Ending* FindEnding(const std::string& scenario) {
+  for (const Ending& e : kEndings)
+    if (scenario == e.scenario) return &e;
+  return nullptr;
+}
+
+// Replays a recorded ending a line at a time, a little slower than the real
+// encoder, so a window watching the progress sees it climb; the last
+// progress line stays on screen for half a second. output is null when the
+// ending leaves no file.
+int ReplayEnding(const Ending& ending, OutputFile* output) {
+  const std::string text(reinterpret_cast<const char*>(ending.bytes), ending.size);
+  size_t target = 0;
+  if (ending.leaves == Leaves::Fitted) target = ending.fitted;
+  if (ending.leaves == Leaves::Summary && !SummaryBytes(text, &target)) return 3;
+  if (output) output->FillTo(target < 417 ? target : 417);
+
+  const size_t lastProgress = text.rfind("Pos:");
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of("\r\n", at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    Out(text.substr(at, end - at));
+    if (text.compare(at, 4, "Pos:") == 0) Sleep(at == lastProgress ? 500 : 20);
+    at = end;
+  }
+  if (output) output->FillTo(target);
+  return ending.exitCode;
+}
 
 std::string StatusLine(int frame, int percent) {
   char line[128];
@@ -259,11 +372,17 @@ int Flood(double mebibytes) {
 
 int Long(int seconds, OutputFile& output) {
   Out(Header());
+  size_t total = 0;
+  bool summarized = SummaryBytes(Trailer(), &total);
   int count = seconds > 0 ? seconds * 10 : 1;
   for (int i = 1; i <= count; ++i) {
     Sleep(100);
     Out(StatusLine(i, i * 100 / count));
-    output.Write(64);
+    if (summarized) {
+      output.FillTo(total / static_cast<size_t>(count) * static_cast<size_t>(i));
+    } else {
+      output.Write(64);
+    }
   }
   Out(Trailer());
   return 0;
@@ -338,6 +457,8 @@ int main() {
   const std::string scenario = Scenario();
   const Request request = ParseRequest(args);
   if (Is(scenario, "fail")) return Fail(request);
+  const Ending* ending = FindEnding(scenario);
+  if (ending && ending->leaves == Leaves::Nothing) return ReplayEnding(*ending, nullptr);
 
   OutputFile output;
   if (!output.Open(request.output)) {
@@ -345,10 +466,23 @@ int main() {
     Err("Cannot open output file '" + request.output + "'.\n");
     return 1;
   }
-  output.Write(417);
+  if (ending) return ReplayEnding(*ending, &output);
+
+  // The scenarios that print the recorded summary leave a file of the size
+  // it gives (short: that less N bytes); the others a few KiB.
+  size_t summary = 0;
+  SummaryBytes(kRecorded, &summary);
+  size_t target = 417 + 4096;
+  if (Is(scenario, "short")) {
+    size_t less = static_cast<size_t>(Number(scenario, 1));
+    target = less < summary ? summary - less : 0;
+  }
+  output.FillTo(target < 417 ? target : 417);
 
   int code = 0;
-  if (Is(scenario, "nul")) {
+  if (Is(scenario, "short")) {
+    code = Replay();
+  } else if (Is(scenario, "nul")) {
     code = Nul();
   } else if (Is(scenario, "silent")) {
     code = Silent(Number(scenario, 5));
@@ -357,12 +491,14 @@ int main() {
     code = Flood(colon == std::string::npos ? 1.0 : std::atof(scenario.c_str() + colon + 1));
   } else if (Is(scenario, "long")) {
     code = Long(Number(scenario, 10), output);
+    target = summary;
   } else if (Is(scenario, "grandchild")) {
     Out("MEncoder (fake): starting a helper\n");
     code = Spawn(ExePath(), Number(scenario, 60));
   } else {
     code = Replay();
+    target = summary;
   }
-  output.Write(4096);
+  output.FillTo(target);
   return code;
 }

@@ -23,6 +23,8 @@ if(TARGET vorelda AND TARGET fake_mencoder)
       OldOutputIsUntouchedWhenTheEncoderDoesNotRun
       AbortKeepsThePartialOutput
       ClipFields
+      EndingsSayWhatWentWrong
+      ClipProgressCountsTheClip
       EncoderEndedFromOutsideIsAFailureWithItsCode
       AbortDuringASilentPauseIsServedAtOnce
       FloodOfOutputKeepsMemoryBounded

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,7 @@ TEST_F(Reliability, InputPaths) {
        PathCase::Done, kDone},
       {"beyond MAX_PATH", deep + L"\\" + std::wstring(240, L'w') + L".flv", "nul",
        PathCase::DoneOrFailed, L""},
-      {"input vanished", L"gone.flv", "fail", PathCase::Failed,
-       L"转换失败!!! mencoder出错 (代码 1)"},
+      {"input vanished", L"gone.flv", "fail", PathCase::Failed, L"转换失败!!! 无法打开输入视频"},
       {"empty fields", L"", "nul", PathCase::Failed, L"转换失败!!! 没有生成输出文件"},
   };
   CreateDirectoryW(app_.File(deep).c_str(), nullptr);
@@ -208,8 +208,7 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
     std::wstring status;
   } cases[] = {
       {"no encoder", Encoder::None, "", L"in.flv", L"转换失败!!! 找不到mencoder"},
-      {"encoder fails at once", Encoder::Fake, "fail", L"in.flv",
-       L"转换失败!!! mencoder出错 (代码 1)"},
+      {"encoder fails at once", Encoder::Fake, "fail", L"in.flv", L"转换失败!!! 无法打开输入视频"},
       {"name outside the code page", Encoder::Fake, "nul", L"한.flv", kUnencodable},
   };
   ASSERT_TRUE(app_.Launch());
@@ -300,6 +299,82 @@ TEST_F(Reliability, ClipFields) {
   app_.SetClip(false, L"-5", L"abc");
   EXPECT_EQ(app_.RunToEnd(), kDone);
   EXPECT_EQ(TakeArgs(), ToAnsiBytes(Expected(app_, L"", input, output)));
+}
+
+// ---------------------------------------------------------------------------
+// Endings recorded from the real encoder: each run says what went wrong in
+// words a person can act on, and leaves the file as the encoder left it.
+
+TEST_F(Reliability, EndingsSayWhatWentWrong) {
+  const wchar_t kCutShort[] = L"转换失败!!! 输出不完整, 磁盘可能已满";
+  struct Case {
+    const char* scenario;
+    std::wstring status;
+    long long bytes;  // the output's size afterwards; -1: no file
+  } cases[] = {
+      {"replay", kDone, 60140},
+      {"diskfull", kCutShort, 102400},
+      {"short:1", kCutShort, 60139},
+      {"short:60000", kCutShort, 140},
+      {"nosound", L"转换失败!!! 视频没有音轨", 0},
+      {"missing", L"转换失败!!! 无法打开输入视频", -1},
+      {"notvideo", L"转换失败!!! 无法识别的视频格式", -1},
+      {"readonly", L"转换失败!!! 无法写入输出文件", -1},
+      {"replay", kDone, 60140},  // a failure leaves nothing behind for the next run
+  };
+  ASSERT_TRUE(app_.Launch());
+  std::wstring input = app_.File(L"in.flv");
+  std::wstring output = input + L".mp3";
+  app_.SetPaths(input, output);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    DeleteFileW(output.c_str());
+    app_.Use(Encoder::Fake, c.scenario);
+    EXPECT_EQ(app_.RunToEnd(), c.status) << Utf8(app_.Status());
+    std::string bytes;
+    if (c.bytes < 0) {
+      EXPECT_FALSE(Exists(output));
+    } else {
+      EXPECT_TRUE(ReadBytes(output, &bytes));
+      EXPECT_EQ(static_cast<long long>(bytes.size()), c.bytes) << "the file stays as it was written";
+    }
+    TakeArgs();
+  }
+}
+
+// In clip mode the percentage is the clip's share done, read from the
+// encoder's "Pos:" seconds; the encoder's own percentage is its place in the
+// whole input (36% to 46% in this recording).
+TEST_F(Reliability, ClipProgressCountsTheClip) {
+  app_.Use(Encoder::Fake, "clip");
+  ASSERT_TRUE(app_.Launch());
+  std::wstring output = app_.File(L"in.flv.mp3");
+  app_.SetPaths(app_.File(L"in.flv"), output);
+  app_.SetClip(true, L"30", L"10");
+  app_.PostStart();
+  ASSERT_TRUE(app_.WatchUntilFinal(60000));
+  EXPECT_EQ(app_.Status(), kDone);
+  EXPECT_EQ(TakeArgs(), ToAnsiBytes(Expected(app_, L" -ss 30 -endpos 10 ", app_.File(L"in.flv"), output)));
+
+  std::vector<int> percents;
+  std::string seen;
+  for (const std::wstring& s : app_.Seen()) {
+    seen += Utf8(s) + " | ";
+    if (!StartsWith(s, kProgress)) continue;
+    int p = _wtoi(s.c_str() + wcslen(kProgress));
+    std::wstring number = std::to_wstring(p);
+    EXPECT_EQ(s, kProgress + (p < 10 ? L" " + number : number) + L"%.");
+    percents.push_back(p);
+  }
+  RecordProperty("statuses_seen", seen);
+  ASSERT_GE(percents.size(), 3u) << seen;
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << seen;
+  EXPECT_LT(percents.front(), 36) << seen;
+  EXPECT_GE(percents.back(), 90) << seen;
+  EXPECT_LE(percents.back(), 100) << seen;
+  std::string bytes;
+  EXPECT_TRUE(ReadBytes(output, &bytes));
+  EXPECT_EQ(bytes.size(), 145876u);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -19,6 +20,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "window/controller.h"
+#include "window/font_win32.h"
 
 namespace {
 
@@ -168,6 +172,34 @@ int ScreenDpi() {
 }
 
 int Px(int twips) { return MulDiv(twips, ScreenDpi(), 1440); }
+
+// The pixel most of a capture shows: the background behind a text.
+DWORD Background(const std::vector<DWORD>& pixels) {
+  std::map<DWORD, size_t> counts;
+  for (DWORD p : pixels) ++counts[p];
+  DWORD most = 0;
+  size_t seen = 0;
+  for (const auto& [pixel, count] : counts) {
+    if (count > seen) {
+      most = pixel;
+      seen = count;
+    }
+  }
+  return most;
+}
+
+// Puts the mouse at a point of the screen as a hand would: input events, so
+// the window under it gets its mouse moves.
+void MoveMouseTo(int x, int y) {
+  SetCursorPos(x, y);
+  INPUT input;
+  ZeroMemory(&input, sizeof(input));
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof(input));
+}
 
 // The controls as the window should show them: place and size in twips.
 struct Expected {
@@ -367,6 +399,45 @@ class WindowTest : public ::testing::Test {
       if (seen_.empty() || seen_.back() != s) seen_.push_back(s);
       return s == last;
     }, timeoutMs);
+  }
+
+  // The rightmost column of a control that shows anything but its
+  // background, once the window is drawn afresh; -1 when it shows nothing.
+  int InkRight(HWND control) {
+    RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    RECT r;
+    GetWindowRect(control, &r);
+    std::vector<DWORD> pixels = Capture(r);
+    const int w = r.right - r.left;
+    if (pixels.empty() || w <= 0) return -1;
+    const DWORD back = Background(pixels);
+    int right = -1;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (pixels[i] != back) right = std::max(right, static_cast<int>(i % static_cast<size_t>(w)));
+    return right;
+  }
+
+  // Rests the mouse on a control, after a move from outside the window, for
+  // up to waitMs: the tooltip of the program that comes up, or null.
+  HWND HoverForTooltip(HWND control, DWORD waitMs) {
+    MoveMouseTo(0, 0);
+    Sleep(300);
+    RECT r;
+    GetWindowRect(control, &r);
+    const int x = (r.left + r.right) / 2;
+    const int y = (r.top + r.bottom) / 2;
+    // Every move restarts the tooltip's wait before it shows: move, then
+    // keep still.
+    HWND tip = nullptr;
+    for (int attempt = 0; attempt < 3 && !tip; ++attempt) {
+      MoveMouseTo(x + attempt % 2, y);
+      WaitFor([&] {
+        tip = FindTopLevel(pi_.dwProcessId, L"tooltips_class32", nullptr);
+        return tip != nullptr;
+      }, waitMs / 3);
+    }
+    return tip;
   }
 
   bool SawProgress() const {
@@ -588,6 +659,161 @@ TEST_F(WindowTest, StartRunsTheEncoderToTheEnd) {
 
   // A picture of the window after the run, kept beside the tests.
   if (!g_screenshot.empty()) Screenshot(g_screenshot);
+}
+
+// Every status text the program can show, measured with the font the window
+// uses: the status line clips a wider text, and a cut-off reason tells the
+// person nothing.
+TEST_F(WindowTest, EveryStatusTextFitsTheStatusLine) {
+  using vorelda::ChildExit;
+  using vorelda::Controller;
+  using vorelda::FileFacts;
+  using vorelda::FileState;
+  using vorelda::RunEnd;
+  using vorelda::RunOutcome;
+  std::vector<std::string> texts = {vorelda::kStatusReady, vorelda::kStatusStarting,
+                                    vorelda::kStatusDone, vorelda::kStatusAborted,
+                                    "正在转换, 已转换100%."};
+  auto outcome = [](RunEnd end, ChildExit::Kind kind, int code, const char* tail) {
+    RunOutcome run;
+    run.end = end;
+    run.exit.kind = kind;
+    run.exit.code = code;
+    run.systemError = 1450;
+    run.tail = tail;
+    return run;
+  };
+  const FileFacts filled{FileState::HasData, 100};
+  const FileFacts empty{FileState::Empty, 0};
+  const struct {
+    RunOutcome run;
+    FileFacts output;
+  } endings[] = {
+      {outcome(RunEnd::EmptyCommand, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::PipeFailed, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::NotFound, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::Unencodable, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::TimedOut, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Signaled, 15, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 255, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open output file 'x'."), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open demuxer."), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open file/device."), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, ""), FileFacts{}},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, ""), empty},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "Audio stream: 1 kbit/s size: 500 bytes"),
+       filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "Video stream: 1 kbit/s size: 5 bytes"),
+       empty},
+  };
+  for (const auto& e : endings) texts.push_back(Controller::FinalStatus(false, e.run, e.output));
+  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "1", "0"}));
+  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "-1", "5"}));
+
+  const int width = Px(3240);  // Label1's width
+  HDC screen = GetDC(nullptr);
+  HFONT font = vorelda::CreateUiFont(ScreenDpi());
+  HGDIOBJ old = SelectObject(screen, font);
+  for (const std::string& text : texts) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+        static_cast<int>(wide.size()))));
+    SIZE extent{0, 0};
+    EXPECT_TRUE(GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &extent));
+    EXPECT_LE(extent.cx, width) << text;
+  }
+  SelectObject(screen, old);
+  vorelda::DeleteUiFont(font);
+  ReleaseDC(nullptr, screen);
+}
+
+// The endings recorded from the real encoder, replayed in the window: each
+// shows its reason whole, and the status line's tooltip then holds the
+// encoder's last words; before the first run and during a run it has none.
+TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
+  Launch(L"");  // the stand-in reads its scenario from its folder, set per run
+  ASSERT_NE(form_, nullptr);
+  SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  HWND label = Control("Label1");
+  ASSERT_NE(label, nullptr);
+  const std::wstring scenarioFile = dir_ + L"\\fake-scenario.txt";
+  RECT labelRect;
+  GetWindowRect(label, &labelRect);
+  const int labelWidth = labelRect.right - labelRect.left;
+  // The check sees a text that is cut off.
+  SetTextOf(label, L"转换失败!!! 这是一段比状态栏宽得多的文字, 后半截看不见");
+  EXPECT_GE(InkRight(label), labelWidth - 3) << "a text wider than the label went unseen";
+
+  HWND tip = HoverForTooltip(label, 2500);
+  EXPECT_EQ(tip, nullptr) << "a tooltip before the first run: " << (tip ? TextOf(tip).size() : 0);
+
+  // The input named in the encoder's words is Chinese: the tooltip shows
+  // it in code page 936 turned into text.
+  const std::wstring chinese = dir_ + L"\\缺少的 视频.flv";
+  const struct {
+    const char* scenario;
+    std::wstring input;
+    std::wstring status;
+    std::vector<std::wstring> tipHolds;  // empty: the tooltip is not looked at
+  } cases[] = {
+      {"replay", dir_ + L"\\in.flv", kDone,
+       {L"Video stream:  234.174 kbit/s  (29271 B/s)  size: 117087 bytes  4.000 secs  100 frames\n"
+        L"Audio stream:  118.063 kbit/s  (14757 B/s)  size: 60140 bytes  4.075 secs"}},
+      {"diskfull", dir_ + L"\\in.flv", L"转换失败!!! 输出不完整, 磁盘可能已满",
+       {L"size: 294622 bytes  20.062 secs"}},
+      {"nosound", dir_ + L"\\in.flv", L"转换失败!!! 视频没有音轨", {}},
+      {"notvideo", dir_ + L"\\in.flv", L"转换失败!!! 无法识别的视频格式", {}},
+      {"missing", dir_ + L"\\in.flv", L"转换失败!!! 无法打开输入视频", {}},
+      {"readonly", dir_ + L"\\in.flv", L"转换失败!!! 无法写入输出文件",
+       {L"Failed to open v20.flv.mp3.\nCannot open output file 'v20.flv.mp3'.\nExiting..."}},
+      {"fail", chinese, L"转换失败!!! 无法打开输入视频",
+       {L"File not found: '" + chinese + L"'\nFailed to open " + chinese +
+        L".\nCannot open file/device.\nExiting..."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    ASSERT_TRUE(WriteBytes(scenarioFile, std::string(c.scenario) + "\n"));
+    SetPaths(c.input, c.input + L".mp3");
+    seen_.clear();
+    Click("Command1");
+    ASSERT_TRUE(WatchStatusUntil(c.status, 60000)) << "status: " << seen_.size();
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
+
+    // Shown whole: the text ends before the label does.
+    int ink = InkRight(label);
+    EXPECT_GE(ink, 0) << "nothing drawn";
+    EXPECT_LT(ink, labelWidth - 3) << "the text runs to the label's edge: cut off";
+
+    if (c.tipHolds.empty()) continue;
+    tip = HoverForTooltip(label, 10000);
+    ASSERT_NE(tip, nullptr) << "no tooltip over the status line";
+    std::wstring text = TextOf(tip);
+    for (const std::wstring& part : c.tipHolds)
+      EXPECT_NE(text.find(part), std::wstring::npos) << "tooltip: " << text.size() << " chars";
+    EXPECT_EQ(text.find(L"Pos:"), std::wstring::npos) << "progress lines are left out";
+    EXPECT_LE(std::count(text.begin(), text.end(), L'\n'), 9);
+    if (!g_screenshot.empty() && c.input == chinese) {
+      RECT shot;
+      RECT tipRect;
+      GetWindowRect(form_, &shot);
+      GetWindowRect(tip, &tipRect);
+      UnionRect(&shot, &shot, &tipRect);
+      std::wstring path = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + L"-tooltip.bmp";
+      EXPECT_TRUE(SaveBmp(path, shot));
+    }
+  }
+
+  // A new run clears the last one's words: nothing to show while it goes.
+  ASSERT_TRUE(WriteBytes(scenarioFile, "long:120\n"));
+  Click("Command1");
+  ASSERT_TRUE(WaitFor([&] { return StartsWith(Status(), kProgress); }, 60000));
+  tip = HoverForTooltip(label, 2500);
+  EXPECT_TRUE(tip == nullptr || TextOf(tip).empty()) << "old words during a new run";
+  Click("Command4");
+  EXPECT_TRUE(WatchStatusUntil(kAborted, 30000));
+  MoveMouseTo(0, 0);
 }
 
 TEST_F(WindowTest, AbortEndsALongRunAndASecondStartIsRefused) {
