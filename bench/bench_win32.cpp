@@ -11,15 +11,15 @@
 //                                                output drained by ReadFile
 //   bench_win32 abort FOLDER SCENARIO DELAY_MS   as tool, with the abort
 //                                                requested by a WM_TIMER
-//   bench_win32 ticks FOLDER SCENARIO PIPE_BYTES as tool, as Windows would time
-//                                                it: every wait of the run
-//                                                rounded up to whole 15.625 ms
-//                                                ticks, the pipe PIPE_BYTES
-//                                                big ("own": the program's
-//                                                own child and pipe). The encoder is the rate
-//                                                stand-in; its report of the
-//                                                time its writes waited joins
-//                                                the line.
+//   bench_win32 ticks FOLDER SCENARIO PIPE_BYTES as tool, timed as Windows
+//                                                times it: every wait of the
+//                                                run rounded up to whole
+//                                                15.625 ms ticks; the pipe
+//                                                PIPE_BYTES big ("own": the
+//                                                program's own child). The
+//                                                encoder is the rate stand-in;
+//                                                its report of the time its
+//                                                writes waited joins the line.
 //
 // The window's events and status line go through the program's own
 // Win32Platform. Each mode prints one line of key=value pairs; status=...

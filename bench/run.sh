@@ -257,9 +257,12 @@ win32_bench() {
       tnew | told)
         [ "$(field "$line" end)" = ended ] && [ -n "$(field "$line" blocked_ms)" ] ||
           note "Windows timer simulation ($kind): $line"
-        local share mbs
-        share=$(calc %.2f "100 * $(field "$line" blocked_ms) / $(field "$line" wall_ms)")
-        mbs=$(calc %.2f "$(field "$line" bytes) / $(field "$line" wall_ms) / 1000")
+        local share=nan mbs=nan blocked written took
+        blocked=$(field "$line" blocked_ms) written=$(field "$line" bytes) took=$(field "$line" wall_ms)
+        if [ -n "$blocked" ] && [ -n "$written" ] && [ -n "$took" ]; then
+          share=$(calc %.2f "100 * $blocked / $took")
+          mbs=$(calc %.2f "$written / $took / 1000")
+        fi
         if [ "$kind" = tnew ]; then
           tnew+=("$share") tnew_rate+=("$mbs") tnew_long+=("$(field "$line" longest_ms)")
           pipe_new=$(field "$line" pipe)
@@ -305,7 +308,7 @@ win32_bench() {
     esac
     # A pair is complete once it has one run of each.
     if [ -n "$last_tool" ] && [ -n "$last_bare" ]; then
-      pair+=("$(calc %.4f "$last_tool / $last_bare")")
+      [ "$last_bare" != 0 ] && pair+=("$(calc %.4f "$last_tool / $last_bare")")
       last_tool= last_bare=
     fi
   done <"$raw"
@@ -334,13 +337,6 @@ win32_bench() {
   echo "   (long replay, for information: tool $(spread %.2f "${ftool_wall[@]}") s," \
     "bare $(spread %.2f "${fbare_wall[@]}") s, ratio $fratio: a stand-in that does no work" \
     "only measures 256-byte reads against 4 KiB reads)"
-  echo "1b. timer simulation, the encoder's time blocked in WriteFile as a share of its run:"
-  echo "   pipe of ${pipe_new:-?} bytes (the program's) $(spread %.2f "${tnew[@]}") %" \
-    "[it wrote $(spread %.2f "${tnew_rate[@]}") MB/s; longest write $(spread %.1f "${tnew_long[@]}") ms]" \
-    "  target < 1 %  $(verdict "$newm" "<" 1)"
-  echo "   pipe of 4096 bytes (the old default) $(spread %.2f "${told[@]}") %" \
-    "[it wrote $(spread %.2f "${told_rate[@]}") MB/s; longest write $(spread %.1f "${told_long[@]}") ms]" \
-    "  target >= 10 % (the stall must show)  $(verdict "$oldm" ">=" 10)"
   echo "3. peak working set: short replay $(spread %.0f "${hwm_short[@]}") KiB, long $(spread %.0f "${hwm_long[@]}") KiB"
   echo "   ratio long/short $mratio  target <= 1.10  $(verdict "$mratio" "<=" 1.10)"
   echo "4. abort, WM_TIMER click to the end of the run (worst of $reps judged):"
@@ -350,6 +346,13 @@ win32_bench() {
   echo "   silent (stand-in that sleeps) $(spread %.1f "${quiet[@]}") ms" \
     "[from the timer's due time $(spread %.1f "${quiet_due[@]}") ms]" \
     "  target <= 100 ms  $(verdict "$qmax" "<=" 100)"
+  echo "5. timer simulation, the encoder's time blocked in WriteFile as a share of its run:"
+  echo "   pipe of ${pipe_new:-?} bytes (the program's) $(spread %.2f "${tnew[@]}") %" \
+    "[it wrote $(spread %.2f "${tnew_rate[@]}") MB/s; longest write $(spread %.1f "${tnew_long[@]}") ms]" \
+    "  target < 1 %  $(verdict "$newm" "<" 1)"
+  echo "   pipe of 4096 bytes (the old default) $(spread %.2f "${told[@]}") %" \
+    "[it wrote $(spread %.2f "${told_rate[@]}") MB/s; longest write $(spread %.1f "${told_long[@]}") ms]" \
+    "  target >= 10 % (the stall must show)  $(verdict "$oldm" ">=" 10)"
 }
 
 only=${BENCH_ONLY:-}
