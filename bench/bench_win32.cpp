@@ -11,12 +11,23 @@
 //                                                output drained by ReadFile
 //   bench_win32 abort FOLDER SCENARIO DELAY_MS   as tool, with the abort
 //                                                requested by a WM_TIMER
+//   bench_win32 ticks FOLDER SCENARIO PIPE_BYTES as tool, timed as Windows
+//                                                times it: every wait of the
+//                                                run rounded up to whole
+//                                                15.625 ms ticks; the pipe
+//                                                PIPE_BYTES big ("own": the
+//                                                program's own child). The
+//                                                encoder is the rate stand-in;
+//                                                its report of the time its
+//                                                writes waited joins the line.
 //
-// Each prints one line of key=value pairs; status=... comes last and runs to
-// the end of the line.
+// The window's events and status line go through the program's own
+// Win32Platform. Each mode prints one line of key=value pairs; status=...
+// comes last and runs to the end of the line.
 #include <windows.h>
 #include <psapi.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +35,12 @@
 #include <vector>
 
 #include "encoder/child.h"
+#include "encoder/child_win32.h"
 #include "encoder/cmdline.h"
 #include "encoder/runcmd.h"
 #include "window/controller.h"
+#include "window/layout_win32.h"
+#include "window/platform_win32.h"
 #include "winsvc/handle_win32.h"
 #include "winsvc/killproc.h"
 #include "winsvc/text_win32.h"
@@ -34,6 +48,9 @@
 namespace {
 
 const UINT_PTR kAbortTimer = 1;
+
+// The period of the Windows timer at its default resolution (64 Hz).
+const double kTickMs = 15.625;
 
 double NowMs() {
   static LARGE_INTEGER frequency = [] {
@@ -64,8 +81,28 @@ std::string CommandLineFor(const std::string& folder) {
   return vorelda::MakeCmdLine(folder, job);
 }
 
+// A wait of ms as Windows times it at the default resolution: whole ticks,
+// here in whole milliseconds rounded up (10 gives 16, 20 gives 32).
+int OnTicks(int ms) {
+  if (ms <= 0) return ms;
+  return static_cast<int>(std::ceil(std::ceil(ms / kTickMs) * kTickMs));
+}
+
+std::string ReadSmallFile(const std::string& path) {
+  std::string text;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[512];
+    size_t n = std::fread(buffer, 1, sizeof(buffer), f);
+    text.assign(buffer, n);
+    std::fclose(f);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 // The window the run serves: hidden, with a Static control as its status
-// line. WM_TIMER asks for the abort the way Abort's click does.
+// line, both served by the program's Win32Platform. WM_TIMER asks for the
+// abort the way Abort's click does.
 class BenchWindow : public vorelda::RunHost {
  public:
   bool Create() {
@@ -81,9 +118,12 @@ class BenchWindow : public vorelda::RunHost {
                             126, nullptr, nullptr, instance, nullptr);
     if (!form_) return false;
     SetWindowLongPtrW(form_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    status_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 19, 92,
-                              216, 17, form_, nullptr, instance, nullptr);
-    return status_ != nullptr;
+    HWND status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 19,
+                                  92, 216, 17, form_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(vorelda::kIdLabel1)),
+                                  instance, nullptr);
+    platform_.Attach(form_);
+    return status != nullptr;
   }
   ~BenchWindow() override {
     if (form_) DestroyWindow(form_);
@@ -94,15 +134,9 @@ class BenchWindow : public vorelda::RunHost {
     SetTimer(form_, kAbortTimer, delayMs, nullptr);
   }
 
-  void ProcessEvents() override {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  void ProcessEvents() override { platform_.ProcessEvents(); }
   void SetStatus(const std::string& text) override {
-    SetWindowTextW(status_, vorelda::Widen(text).c_str());
+    platform_.SetStatus(text);
     status_text_ = text;
   }
   bool AbortRequested() override { return aborted_; }
@@ -129,8 +163,8 @@ class BenchWindow : public vorelda::RunHost {
     vorelda::KillProc("mencoder.exe");
   }
 
+  vorelda::Win32Platform platform_;
   HWND form_ = nullptr;
-  HWND status_ = nullptr;
   std::string status_text_;
   std::string status_at_click_;
   bool aborted_ = false;
@@ -143,6 +177,7 @@ const char* EndName(vorelda::RunEnd end) {
     case vorelda::RunEnd::EmptyCommand: return "empty";
     case vorelda::RunEnd::PipeFailed: return "pipe-failed";
     case vorelda::RunEnd::NotFound: return "not-found";
+    case vorelda::RunEnd::Unencodable: return "unencodable";
     case vorelda::RunEnd::OutputEnded: return "ended";
     case vorelda::RunEnd::Aborted: return "aborted";
     case vorelda::RunEnd::TimedOut: return "timed-out";
@@ -150,7 +185,14 @@ const char* EndName(vorelda::RunEnd end) {
   return "?";
 }
 
-int Tool(const std::string& folder, int abortDelayMs) {
+struct ToolRun {
+  int abortDelayMs = -1;  // -1: no abort
+  long pipeBytes = -1;    // -1: the program's own child
+  bool onTicks = false;   // waits rounded up to whole timer ticks
+};
+
+int Tool(const std::string& folder, const ToolRun& how) {
+  const int abortDelayMs = how.abortDelayMs;
   BenchWindow window;
   if (!window.Create()) {
     std::fprintf(stderr, "bench_win32: no window\n");
@@ -159,8 +201,21 @@ int Tool(const std::string& folder, int abortDelayMs) {
   window.SetStatus(vorelda::kStatusStarting);
   vorelda::EncoderCommand command;
   command.cmdLine = CommandLineFor(folder);
-  std::unique_ptr<vorelda::Child> child = vorelda::NewChild();
+  std::unique_ptr<vorelda::Child> child =
+      how.pipeBytes < 0 ? vorelda::NewChild()
+                        : vorelda::NewWin32Child(static_cast<unsigned long>(how.pipeBytes));
   vorelda::RunOptions options = vorelda::DefaultStartOptions();
+  // The loop's only timed waits: the pause after a short read and the wait
+  // for output.
+  if (how.onTicks) {
+    options.gatherMs = OnTicks(options.gatherMs);
+    options.pollMs = OnTicks(options.pollMs);
+  }
+  const std::string report = folder + "\\write-report.txt";
+  if (how.onTicks) {
+    DeleteFileA(report.c_str());
+    SetEnvironmentVariableA("VORELDA_WRITE_REPORT", report.c_str());
+  }
   // An abort that never lands must not keep the bench waiting forever.
   if (abortDelayMs >= 0) options.timeoutSecs = 60;
 
@@ -173,7 +228,16 @@ int Tool(const std::string& folder, int abortDelayMs) {
   window.SetStatus(aborted ? vorelda::kStatusAborted : vorelda::kStatusDone);
   const double ended = NowMs();
 
-  if (abortDelayMs < 0) {
+  if (how.onTicks) {
+    std::string written = ReadSmallFile(report);
+    DeleteFileA(report.c_str());
+    std::printf("wall_s=%.3f pipe=%lu gather_ms=%d poll_ms=%d %s end=%s status=%s\n",
+                (ended - started) / 1000.0,
+                how.pipeBytes < 0 ? vorelda::kPipeBytes : static_cast<unsigned long>(how.pipeBytes),
+                options.gatherMs, options.pollMs,
+                written.empty() ? "report=none" : written.c_str(), EndName(out.end),
+                window.Status().c_str());
+  } else if (abortDelayMs < 0) {
     std::printf("wall_s=%.3f hwm_kb=%lu end=%s status=%s\n", (ended - started) / 1000.0,
                 PeakWorkingSetKb(), EndName(out.end), window.Status().c_str());
   } else {
@@ -237,7 +301,8 @@ int Usage() {
   std::fputs(
       "usage: bench_win32 tool FOLDER SCENARIO\n"
       "       bench_win32 bare FOLDER SCENARIO\n"
-      "       bench_win32 abort FOLDER SCENARIO DELAY_MS\n",
+      "       bench_win32 abort FOLDER SCENARIO DELAY_MS\n"
+      "       bench_win32 ticks FOLDER SCENARIO PIPE_BYTES\n",
       stderr);
   return 2;
 }
@@ -250,12 +315,18 @@ int main(int argc, char** argv) {
   const std::string folder = argv[2];
   SetEnvironmentVariableA("VORELDA_FAKE_SCENARIO", argv[3]);
   int rc = 2;
+  ToolRun how;
   if (mode == "tool") {
-    rc = Tool(folder, -1);
+    rc = Tool(folder, how);
   } else if (mode == "bare") {
     rc = Bare(folder);
   } else if (mode == "abort" && argc >= 5) {
-    rc = Tool(folder, std::atoi(argv[4]));
+    how.abortDelayMs = std::atoi(argv[4]);
+    rc = Tool(folder, how);
+  } else if (mode == "ticks" && argc >= 5) {
+    how.pipeBytes = std::strcmp(argv[4], "own") == 0 ? -1 : std::atol(argv[4]);
+    how.onTicks = true;
+    rc = Tool(folder, how);
   } else {
     return Usage();
   }

@@ -7,7 +7,9 @@
 #
 # Environment: BENCH_LINUX_BUILD (build/linux), BENCH_WIN32_BUILD
 # (build/win32), BENCH_REPS (3 runs of each measurement), BENCH_ONLY (linux
-# or win32: one half only).
+# or win32: one half only), BENCH_WIN32_PAIRS (5 tool/bare pairs of the paced
+# stand-in), BENCH_WIN32_FRAMES, BENCH_WIN32_FLOOD_MB, BENCH_WIN32_TICKS_SECONDS
+# (5 seconds of output at 1 MB/s in the timer simulation).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -52,11 +54,11 @@ stats() {
 
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-# "met" or "MISSED" for VALUE OP LIMIT (OP one of <, <=).
+# "met" or "MISSED" for VALUE OP LIMIT (OP one of <, <=, >=).
 verdict() {
   awk -v v="$1" -v l="$3" -v op="$2" 'BEGIN {
-    ok = (op == "<") ? (v < l) : (v <= l)
-    if (v != v + 0) ok = 0
+    ok = (op == "<") ? (v < l) : (op == ">=") ? (v >= l) : (v <= l)
+    if (v !~ /^-?[0-9]+(\.[0-9]*)?([eE][-+]?[0-9]+)?$/) ok = 0
     print ok ? "met" : "MISSED" }'
 }
 
@@ -190,57 +192,91 @@ linux_bench() {
 
 win32_bench() {
   local bench=$win32_build/bench/bench_win32.exe fake=$win32_build/tests/fake_mencoder.exe
-  local paced=$win32_build/bench/paced_encoder.exe
-  if [ ! -f "$bench" ] || [ ! -f "$fake" ] || [ ! -f "$paced" ]; then
-    echo "Windows: $bench, $paced or $fake not built; skipped (make win32)"
+  local paced=$win32_build/bench/paced_encoder.exe rate=$win32_build/bench/rate_encoder.exe
+  if [ ! -f "$bench" ] || [ ! -f "$fake" ] || [ ! -f "$paced" ] || [ ! -f "$rate" ]; then
+    echo "Windows: $bench, $paced, $rate or $fake not built; skipped (make win32)"
     return
   fi
   bash scripts/wine-setup.sh || { echo "Windows: wine setup failed; skipped"; return; }
 
   # Each stand-in sits alone in its folder as mencoder.exe.
   local base=$root/$win32_build/bench
-  mkdir -p "$base/standin" "$base/paced"
+  mkdir -p "$base/standin" "$base/paced" "$base/rate"
   cp "$fake" "$base/standin/mencoder.exe"
   cp "$paced" "$base/paced/mencoder.exe"
+  cp "$rate" "$base/rate/mencoder.exe"
   local flood_dir="Z:${base//\//\\}\\standin" paced_dir="Z:${base//\//\\}\\paced"
+  local rate_dir="Z:${base//\//\\}\\rate"
   local raw=$work/win32-raw.txt
   local frames=${BENCH_WIN32_FRAMES:-9000} long=${BENCH_WIN32_FLOOD_MB:-3} short
+  local pairs=${BENCH_WIN32_PAIRS:-5} tick_secs=${BENCH_WIN32_TICKS_SECONDS:-5}
   short=$(calc %g "$long / 6")
 
   echo "== Windows (Wine): Win32 run loop (RunCmd, message pump, Static status line); $reps runs of each, median (min-max)"
   echo "   bare = the same command line, the pipe drained by a ReadFile loop (4 KiB reads)"
   echo "   paced stand-in: $frames frames, 333 us of CPU work and one status line each (the real encoder's pace)"
   echo "   long replay: fake_mencoder flood:$long (MiB of status lines, no work between them); short: flood:$short"
+  echo "   timer simulation: the run's waits rounded up to whole 15.625 ms ticks, as Windows times"
+  echo "   them; a stand-in writing status lines at 1 MB/s for $tick_secs s times its own waits in WriteFile"
 
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     source scripts/wine-start.sh 2>/dev/null
-    bench=$1 flood=$2 paced=$3 reps=$4 frames=$5 long=$6 short=$7
+    bench=$1 flood=$2 paced=$3 reps=$4 frames=$5 long=$6 short=$7 pairs=$8 rate=$9 secs=${10}
     run() { echo "$1 $(wine "$bench" "$2" "$3" "$4" $5 2>/dev/null)"; }
-    for i in $(seq 1 "$reps"); do
+    # Tool and bare runs of the paced stand-in in pairs, the order alternating.
+    for i in $(seq 1 "$pairs"); do
       if [ $((i % 2)) -eq 1 ]; then
         run tool tool "$paced" "paced:$frames:333"; run bare bare "$paced" "paced:$frames:333"
-        run ftool tool "$flood" "flood:$long"; run fbare bare "$flood" "flood:$long"
       else
         run bare bare "$paced" "paced:$frames:333"; run tool tool "$paced" "paced:$frames:333"
+      fi
+    done
+    for i in $(seq 1 "$reps"); do
+      if [ $((i % 2)) -eq 1 ]; then
+        run ftool tool "$flood" "flood:$long"; run fbare bare "$flood" "flood:$long"
+        run tnew ticks "$rate" "rate:1000000:$secs" own; run told ticks "$rate" "rate:1000000:$secs" 4096
+      else
         run fbare bare "$flood" "flood:$long"; run ftool tool "$flood" "flood:$long"
+        run told ticks "$rate" "rate:1000000:$secs" 4096; run tnew ticks "$rate" "rate:1000000:$secs" own
       fi
       run short tool "$flood" "flood:$short"
       run busy abort "$flood" flood:2000 1000
       run silent abort "$flood" silent:30 1000
     done
     wineserver -k 2>/dev/null
-  ' bench "$bench" "$flood_dir" "$paced_dir" "$reps" "$frames" "$long" "$short" | tr -d '\r' >"$raw"
-  rm -f "$base/standin/output.mp3" "$base/paced/output.mp3"
+  ' bench "$bench" "$flood_dir" "$paced_dir" "$reps" "$frames" "$long" "$short" "$pairs" \
+    "$rate_dir" "$tick_secs" | tr -d '\r' >"$raw"
+  rm -f "$base/standin/output.mp3" "$base/paced/output.mp3" "$base/rate/output.mp3"
 
   local tool_wall=() bare_wall=() ftool_wall=() fbare_wall=() hwm_long=() hwm_short=()
-  local busy=() quiet=() busy_due=() quiet_due=()
-  local kind line
+  local busy=() quiet=() busy_due=() quiet_due=() pair=()
+  local tnew=() told=() tnew_rate=() told_rate=() tnew_long=() told_long=() pipe_new=
+  local kind line last_tool= last_bare=
   while read -r kind line; do
     case $kind in
+      tnew | told)
+        [ "$(field "$line" end)" = ended ] && [ -n "$(field "$line" blocked_ms)" ] ||
+          note "Windows timer simulation ($kind): $line"
+        local share=nan mbs=nan blocked written took
+        blocked=$(field "$line" blocked_ms) written=$(field "$line" bytes) took=$(field "$line" wall_ms)
+        if [ -n "$blocked" ] && [ -n "$written" ] && [ -n "$took" ]; then
+          share=$(calc %.2f "100 * $blocked / $took")
+          mbs=$(calc %.2f "$written / $took / 1000")
+        fi
+        if [ "$kind" = tnew ]; then
+          tnew+=("$share") tnew_rate+=("$mbs") tnew_long+=("$(field "$line" longest_ms)")
+          pipe_new=$(field "$line" pipe)
+        else
+          told+=("$share") told_rate+=("$mbs") told_long+=("$(field "$line" longest_ms)")
+        fi
+        ;;
       tool | ftool | short)
         [ "$(field "$line" end)" = ended ] || note "Windows $kind run: $line"
         case $kind in
-          tool) tool_wall+=("$(field "$line" wall_s)") ;;
+          tool)
+            last_tool=$(field "$line" wall_s)
+            tool_wall+=("$last_tool")
+            ;;
           ftool)
             ftool_wall+=("$(field "$line" wall_s)")
             hwm_long+=("$(field "$line" hwm_kb)")
@@ -250,7 +286,12 @@ win32_bench() {
         ;;
       bare | fbare)
         [ "$(field "$line" exit)" = 0 ] || note "Windows $kind run: $line"
-        if [ "$kind" = bare ]; then bare_wall+=("$(field "$line" wall_s)"); else fbare_wall+=("$(field "$line" wall_s)"); fi
+        if [ "$kind" = bare ]; then
+          last_bare=$(field "$line" wall_s)
+          bare_wall+=("$last_bare")
+        else
+          fbare_wall+=("$(field "$line" wall_s)")
+        fi
         ;;
       busy | silent)
         [ "$(field "$line" end)" = aborted ] && [ "$(field "$line" fired)" = 1 ] ||
@@ -265,12 +306,21 @@ win32_bench() {
         fi
         ;;
     esac
+    # A pair is complete once it has one run of each.
+    if [ -n "$last_tool" ] && [ -n "$last_bare" ]; then
+      [ "$last_bare" != 0 ] && pair+=("$(calc %.4f "$last_tool / $last_bare")")
+      last_tool= last_bare=
+    fi
   done <"$raw"
 
-  local tm bm ratio ftm fbm fratio ms ml mratio bmax qmax
+  local tm bm ratio mratio_wall ftm fbm fratio ms ml mratio bmax qmax newm oldm
   read -r tm _ _ < <(stats "${tool_wall[@]}")
   read -r bm _ _ < <(stats "${bare_wall[@]}")
-  ratio=$(calc %.3f "$tm / $bm")
+  mratio_wall=$(calc %.3f "$tm / $bm")
+  read -r ratio _ _ < <(stats "${pair[@]}")
+  ratio=$(calc %.3f "$ratio")
+  read -r newm _ _ < <(stats "${tnew[@]}")
+  read -r oldm _ _ < <(stats "${told[@]}")
   read -r ftm _ _ < <(stats "${ftool_wall[@]}")
   read -r fbm _ _ < <(stats "${fbare_wall[@]}")
   fratio=$(calc %.2f "$ftm / $fbm")
@@ -279,8 +329,11 @@ win32_bench() {
   mratio=$(calc %.3f "$ml / $ms")
   read -r _ _ bmax < <(stats "${busy[@]}")
   read -r _ _ qmax < <(stats "${quiet[@]}")
-  echo "1. wall time, paced stand-in: tool $(spread %.2f "${tool_wall[@]}") s, bare $(spread %.2f "${bare_wall[@]}") s"
-  echo "   ratio tool/bare $ratio  target <= 1.03  $(verdict "$ratio" "<=" 1.03)"
+  echo "1. wall time, paced stand-in, ${#pair[@]} pairs: tool $(spread %.2f "${tool_wall[@]}") s," \
+    "bare $(spread %.2f "${bare_wall[@]}") s"
+  echo "   ratio tool/bare, median of the pairs $ratio (each pair: $(spread %.3f "${pair[@]}"))" \
+    "  target <= 1.03  $(verdict "$ratio" "<=" 1.03)"
+  echo "   (ratio of the median times $mratio_wall, for information)"
   echo "   (long replay, for information: tool $(spread %.2f "${ftool_wall[@]}") s," \
     "bare $(spread %.2f "${fbare_wall[@]}") s, ratio $fratio: a stand-in that does no work" \
     "only measures 256-byte reads against 4 KiB reads)"
@@ -293,6 +346,13 @@ win32_bench() {
   echo "   silent (stand-in that sleeps) $(spread %.1f "${quiet[@]}") ms" \
     "[from the timer's due time $(spread %.1f "${quiet_due[@]}") ms]" \
     "  target <= 100 ms  $(verdict "$qmax" "<=" 100)"
+  echo "5. timer simulation, the encoder's time blocked in WriteFile as a share of its run:"
+  echo "   pipe of ${pipe_new:-?} bytes (the program's) $(spread %.2f "${tnew[@]}") %" \
+    "[it wrote $(spread %.2f "${tnew_rate[@]}") MB/s; longest write $(spread %.1f "${tnew_long[@]}") ms]" \
+    "  target < 1 %  $(verdict "$newm" "<" 1)"
+  echo "   pipe of 4096 bytes (the old default) $(spread %.2f "${told[@]}") %" \
+    "[it wrote $(spread %.2f "${told_rate[@]}") MB/s; longest write $(spread %.1f "${told_long[@]}") ms]" \
+    "  target >= 10 % (the stall must show)  $(verdict "$oldm" ">=" 10)"
 }
 
 only=${BENCH_ONLY:-}

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "encoder/child.h"
-#include "encoder/reap_posix.h"
+#include "winsvc/reap_posix.h"
 
 extern char** environ;
 

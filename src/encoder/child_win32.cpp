@@ -1,10 +1,11 @@
 // The encoder as a hidden Windows child process whose standard output and
 // standard error share one anonymous pipe.
+#include "encoder/child_win32.h"
+
 #include <windows.h>
 
 #include <vector>
 
-#include "encoder/child.h"
 #include "winsvc/text_win32.h"
 
 namespace vorelda {
@@ -12,6 +13,7 @@ namespace {
 
 class Win32Child : public Child {
  public:
+  explicit Win32Child(DWORD pipeBytes) : pipeBytes_(pipeBytes) {}
   ~Win32Child() override { Close(); }
 
   LaunchStatus Launch(const EncoderCommand& command, unsigned long* systemError) override {
@@ -28,9 +30,14 @@ class Win32Child : public Child {
     sa.lpSecurityDescriptor = nullptr;
     sa.bInheritHandle = TRUE;
 
+    // The encoder writes about 75 bytes of status text a frame, up to 1 MB/s
+    // on a fast machine and a small input, and stops while the pipe is full.
+    // The run loop's pauses between reads last up to two ticks of the
+    // Windows timer (31.25 ms, some 31 KB at that rate): the default 4 KiB
+    // would stop the encoder in each of them. kPipeBytes holds 65 ms.
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) {
+    if (!CreatePipe(&readEnd, &writeEnd, &sa, pipeBytes_)) {
       if (systemError) *systemError = GetLastError();
       return LaunchStatus::PipeFailed;
     }
@@ -74,6 +81,8 @@ class Win32Child : public Child {
 
   WaitStatus Wait(int timeoutMs) override {
     if (!readEnd_) return WaitStatus::Ended;
+    // Output counted by an earlier look is still there: only this end reads.
+    if (available_ > 0) return WaitStatus::Readable;
     WaitStatus now = Peek();
     if (now != WaitStatus::Idle) return now;
 
@@ -92,7 +101,10 @@ class Win32Child : public Child {
   long Read(char* buffer, long size) override {
     if (!readEnd_ || size <= 0) return 0;
     DWORD want = static_cast<DWORD>(size);
-    // Never ask for more than is waiting, so the read cannot block.
+    // Never ask for more than is waiting, so the read cannot block. Each
+    // look at the pipe is a system call (under Wine a round trip to its
+    // server): look again only when the last count cannot fill this read.
+    if (available_ < want) Peek();
     if (available_ > 0 && available_ < want) want = available_;
     DWORD got = 0;
     if (!ReadFile(readEnd_, buffer, want, &got, nullptr)) return 0;
@@ -137,6 +149,7 @@ class Win32Child : public Child {
     return avail > 0 ? WaitStatus::Readable : WaitStatus::Idle;
   }
 
+  DWORD pipeBytes_;
   HANDLE process_ = nullptr;
   HANDLE thread_ = nullptr;
   HANDLE readEnd_ = nullptr;
@@ -149,6 +162,10 @@ static_assert(sizeof(STARTUPINFOA) == 68, "32-bit start-up record");
 
 }  // namespace
 
-std::unique_ptr<Child> NewChild() { return std::make_unique<Win32Child>(); }
+std::unique_ptr<Child> NewWin32Child(unsigned long pipeBytes) {
+  return std::make_unique<Win32Child>(static_cast<DWORD>(pipeBytes));
+}
+
+std::unique_ptr<Child> NewChild() { return NewWin32Child(kPipeBytes); }
 
 }  // namespace vorelda

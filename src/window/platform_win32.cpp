@@ -7,6 +7,12 @@
 #include "winsvc/text_win32.h"
 
 namespace vorelda {
+namespace {
+
+// Longest time between two full pumps while a run reads output.
+constexpr DWORD kPumpEveryMs = 30;
+
+}  // namespace
 
 void Win32Platform::SetStatus(const std::string& text) {
   HWND label = GetDlgItem(form_, kIdLabel1);
@@ -70,6 +76,15 @@ void Win32Platform::SetBusy(bool busy) {
 }
 
 void Win32Platform::ProcessEvents() {
+  // A run calls this after every read of the encoder's output, and most
+  // times nothing is waiting: a look at the queue costs one system call
+  // where an empty pump costs several. Under Wine, input from the display
+  // enters the queue only while it is pumped or waited on, so pump now and
+  // then even when the queue looks empty.
+  const DWORD now = GetTickCount();
+  if (HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0 && now - lastPump_ < kPumpEveryMs) return;
+  lastPump_ = now;
+
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {

@@ -34,6 +34,7 @@ class Win32Platform : public ControllerPlatform {
   bool quitSeen_ = false;
   int quitCode_ = 0;
   bool focusMoved_ = false;  // SetBusy took the focus off a button it disabled
+  DWORD lastPump_ = 0;      // when ProcessEvents last emptied the queue
 };
 
 }  // namespace vorelda

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "encoder/reap_posix.h"
 #include "winsvc/killproc.h"
+#include "winsvc/reap_posix.h"
 
 namespace vorelda {
 namespace {

@@ -1,4 +1,4 @@
-#include "encoder/reap_posix.h"
+#include "winsvc/reap_posix.h"
 
 #include <sys/wait.h>
 
