@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "clock_win32.h"
 #include "encoder/child.h"
 #include "encoder/child_win32.h"
 #include "encoder/cmdline.h"
@@ -51,17 +52,6 @@ const UINT_PTR kAbortTimer = 1;
 
 // The period of the Windows timer at its default resolution (64 Hz).
 const double kTickMs = 15.625;
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 unsigned long PeakWorkingSetKb() {
   PROCESS_MEMORY_COUNTERS counters;

@@ -29,20 +29,11 @@
 #include <cstring>
 #include <string>
 
+#include "clock_win32.h"
+
 namespace {
 
 const double kBlockedMs = 1.0;
-
-double NowMs() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 struct Tally {
   long long bytes = 0;

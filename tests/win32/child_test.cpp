@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,7 +17,6 @@ namespace vorelda {
 namespace {
 
 using namespace vorelda::testing;
-using Clock = std::chrono::steady_clock;
 
 // 48 KiB of status lines in one burst: more than the encoder writes at
 // 1 MB/s while the run loop pauses for two ticks of the Windows timer.
@@ -64,27 +62,9 @@ TEST_P(PipeSizeTest, BurstWaitsForTheReaderOnlyWhenThePipeIsTooSmall) {
   EXPECT_EQ(early.kind == ChildExit::Exited, c.holdsBurst);
 
   // Either way the whole burst arrives, and the stand-in ends normally.
-  long long total = 0;
-  char buffer[256];
-  bool ended = false;
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-  while (!ended && Clock::now() < deadline) {
-    switch (child->Wait(50)) {
-      case WaitStatus::Ended:
-        ended = true;
-        break;
-      case WaitStatus::Readable: {
-        long n = child->Read(buffer, sizeof(buffer));
-        ASSERT_GT(n, 0);
-        total += n;
-        break;
-      }
-      case WaitStatus::Idle:
-        break;
-    }
-  }
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(total, kBurstBytes);
+  std::string got;
+  EXPECT_TRUE(ReadUntilEnded(*child, 256, 60, &got));
+  EXPECT_EQ(static_cast<long long>(got.size()), kBurstBytes);
   ChildExit last = child->Status(10000);
   EXPECT_EQ(last.kind, ChildExit::Exited);
   EXPECT_EQ(last.code, 0);

@@ -14,6 +14,26 @@ std::wstring W(const std::string& s) { return Widen(s); }
 
 }  // namespace
 
+bool ReadUntilEnded(Child& child, long readSize, int seconds, std::string* got) {
+  std::vector<char> buffer(static_cast<size_t>(readSize));
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+    switch (child.Wait(50)) {
+      case WaitStatus::Ended:
+        return true;
+      case WaitStatus::Readable: {
+        long n = child.Read(buffer.data(), readSize);
+        if (n <= 0) return false;
+        got->append(buffer.data(), static_cast<size_t>(n));
+        break;
+      }
+      case WaitStatus::Idle:
+        break;
+    }
+  }
+  return false;
+}
+
 std::string TestBinFolder() {
   wchar_t buffer[MAX_PATH * 4];
   DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "encoder/child.h"
 #include "winsvc/handle_win32.h"
 
 namespace vorelda::testing {
@@ -45,6 +46,11 @@ void EndProcessId(DWORD pid);
 // Ends every process started by this one, and what those started, while
 // their parents are still around.
 void EndDescendants();
+
+// Reads a started child's output until its pipe ends, at most readSize bytes
+// a read, for up to `seconds`. False if the pipe had not ended by then or a
+// read that was promised output returned none.
+bool ReadUntilEnded(Child& child, long readSize, int seconds, std::string* got);
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -288,25 +288,7 @@ TEST_F(RunCmdTest, ChildPipeEndsWhenTheChildExits) {
   ASSERT_EQ(child->Launch(command, &error), LaunchStatus::Started);
 
   std::string got;
-  char buffer[300];
-  bool ended = false;
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-  while (!ended && Clock::now() < deadline) {
-    switch (child->Wait(50)) {
-      case WaitStatus::Ended:
-        ended = true;
-        break;
-      case WaitStatus::Readable: {
-        long n = child->Read(buffer, sizeof(buffer));
-        ASSERT_GT(n, 0);
-        got.append(buffer, static_cast<size_t>(n));
-        break;
-      }
-      case WaitStatus::Idle:
-        break;
-    }
-  }
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(ReadUntilEnded(*child, 300, 60, &got));
   EXPECT_EQ(got, kTranscript);
   ChildExit exit = child->Status(10000);
   EXPECT_EQ(exit.kind, ChildExit::Exited);
