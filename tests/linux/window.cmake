@@ -1,6 +1,7 @@
 # The Linux main window, driven offscreen against the real encoder.
 add_executable(window_test ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
 target_link_libraries(window_test PRIVATE vorelda_platform GTest::gtest)
+target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 target_compile_definitions(window_test PRIVATE
   VORELDA_TEST_BIN_DIR="${VORELDA_TEST_BIN}"
   VORELDA_BUILD_DIR="${CMAKE_BINARY_DIR}")

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "status_texts.h"
 #include "window/form1_qt.h"
 
 namespace fs = std::filesystem;
@@ -243,56 +244,11 @@ TEST(WindowLayout, CheckBoxValueFollowsItsState) {
 // The status line has the width of its place on the form; a text wider than
 // that is cut off, and a cut-off reason tells the user nothing.
 TEST(WindowLayout, EveryStatusTextFitsTheStatusLine) {
-  using vorelda::ChildExit;
-  using vorelda::Controller;
-  using vorelda::FileFacts;
-  using vorelda::FileState;
-  using vorelda::RunEnd;
-  using vorelda::RunOutcome;
   Form1 form;
   auto* label = Control<QLabel>(form, "Label1");
   ASSERT_NE(label, nullptr);
 
-  std::vector<std::string> texts = {vorelda::kStatusReady, vorelda::kStatusStarting,
-                                    vorelda::kStatusDone, vorelda::kStatusAborted,
-                                    "正在转换, 已转换100%."};
-  auto outcome = [](RunEnd end, ChildExit::Kind kind, int code) {
-    RunOutcome run;
-    run.end = end;
-    run.exit.kind = kind;
-    run.exit.code = code;
-    run.systemError = 1450;
-    return run;
-  };
-  const RunOutcome runs[] = {
-      outcome(RunEnd::EmptyCommand, ChildExit::Running, 0),
-      outcome(RunEnd::PipeFailed, ChildExit::Running, 0),
-      outcome(RunEnd::NotFound, ChildExit::Running, 0),
-      outcome(RunEnd::Unencodable, ChildExit::Running, 0),
-      outcome(RunEnd::TimedOut, ChildExit::Running, 0),
-      outcome(RunEnd::OutputEnded, ChildExit::Running, 0),
-      outcome(RunEnd::OutputEnded, ChildExit::Signaled, 15),
-      outcome(RunEnd::OutputEnded, ChildExit::Exited, 255),
-  };
-  const FileFacts filled{FileState::HasData, 100};
-  for (const RunOutcome& run : runs) texts.push_back(Controller::FinalStatus(false, run, filled));
-  RunOutcome clean = outcome(RunEnd::OutputEnded, ChildExit::Exited, 0);
-  texts.push_back(Controller::FinalStatus(false, clean, FileFacts{}));
-  texts.push_back(Controller::FinalStatus(false, clean, FileFacts{FileState::Empty, 0}));
-  // The reasons read from the encoder's own words.
-  for (const char* words : {"Cannot open output file 'x'.", "Cannot open demuxer.",
-                            "Cannot open file/device."}) {
-    RunOutcome failed = outcome(RunEnd::OutputEnded, ChildExit::Exited, 1);
-    failed.tail = words;
-    texts.push_back(Controller::FinalStatus(false, failed, filled));
-  }
-  clean.tail = "Video stream: 1 kbit/s size: 5 bytes\n\nAudio stream: 1 kbit/s size: 500 bytes";
-  texts.push_back(Controller::FinalStatus(false, clean, filled));
-  clean.tail = "Video stream: 1 kbit/s size: 5 bytes\n";
-  texts.push_back(Controller::FinalStatus(false, clean, FileFacts{FileState::Empty, 0}));
-  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "1", "0"}));
-  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "-1", "5"}));
-
+  const std::vector<std::string> texts = vorelda::testing::EveryStatusText();
   QFontMetrics metrics(label->font());
   for (const std::string& text : texts) {
     EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)), label->width()) << text;

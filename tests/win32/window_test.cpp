@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "status_texts.h"
 #include "window/controller.h"
 #include "window/font_win32.h"
 
@@ -665,52 +666,7 @@ TEST_F(WindowTest, StartRunsTheEncoderToTheEnd) {
 // uses: the status line clips a wider text, and a cut-off reason tells the
 // person nothing.
 TEST_F(WindowTest, EveryStatusTextFitsTheStatusLine) {
-  using vorelda::ChildExit;
-  using vorelda::Controller;
-  using vorelda::FileFacts;
-  using vorelda::FileState;
-  using vorelda::RunEnd;
-  using vorelda::RunOutcome;
-  std::vector<std::string> texts = {vorelda::kStatusReady, vorelda::kStatusStarting,
-                                    vorelda::kStatusDone, vorelda::kStatusAborted,
-                                    "正在转换, 已转换100%."};
-  auto outcome = [](RunEnd end, ChildExit::Kind kind, int code, const char* tail) {
-    RunOutcome run;
-    run.end = end;
-    run.exit.kind = kind;
-    run.exit.code = code;
-    run.systemError = 1450;
-    run.tail = tail;
-    return run;
-  };
-  const FileFacts filled{FileState::HasData, 100};
-  const FileFacts empty{FileState::Empty, 0};
-  const struct {
-    RunOutcome run;
-    FileFacts output;
-  } endings[] = {
-      {outcome(RunEnd::EmptyCommand, ChildExit::Running, 0, ""), filled},
-      {outcome(RunEnd::PipeFailed, ChildExit::Running, 0, ""), filled},
-      {outcome(RunEnd::NotFound, ChildExit::Running, 0, ""), filled},
-      {outcome(RunEnd::Unencodable, ChildExit::Running, 0, ""), filled},
-      {outcome(RunEnd::TimedOut, ChildExit::Running, 0, ""), filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Running, 0, ""), filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Signaled, 15, ""), filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 255, ""), filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open output file 'x'."), filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open demuxer."), filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open file/device."), filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, ""), FileFacts{}},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, ""), empty},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "Audio stream: 1 kbit/s size: 500 bytes"),
-       filled},
-      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "Video stream: 1 kbit/s size: 5 bytes"),
-       empty},
-  };
-  for (const auto& e : endings) texts.push_back(Controller::FinalStatus(false, e.run, e.output));
-  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "1", "0"}));
-  texts.push_back(vorelda::ClipRefusal({"a", "b", 1, "-1", "5"}));
-
+  const std::vector<std::string> texts = vorelda::testing::EveryStatusText();
   const int width = Px(3240);  // Label1's width
   HDC screen = GetDC(nullptr);
   HFONT font = vorelda::CreateUiFont(ScreenDpi());

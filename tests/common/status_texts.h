@@ -1,0 +1,55 @@
+// Every text the status line can show, for the tests that measure them
+// against its width: the run's framing texts, the widest progress, every
+// reason a run can fail with, and the refusals of clip values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "window/controller.h"
+
+namespace vorelda::testing {
+
+inline std::vector<std::string> EveryStatusText() {
+  std::vector<std::string> texts = {kStatusReady, kStatusStarting, kStatusDone, kStatusAborted,
+                                    "正在转换, 已转换100%."};
+  auto outcome = [](RunEnd end, ChildExit::Kind kind, int code, const char* tail) {
+    RunOutcome run;
+    run.end = end;
+    run.exit.kind = kind;
+    run.exit.code = code;
+    run.systemError = 1450;
+    run.tail = tail;
+    return run;
+  };
+  const FileFacts filled{FileState::HasData, 100};
+  const FileFacts empty{FileState::Empty, 0};
+  const struct {
+    RunOutcome run;
+    FileFacts output;
+  } endings[] = {
+      {outcome(RunEnd::EmptyCommand, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::PipeFailed, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::NotFound, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::Unencodable, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::TimedOut, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Running, 0, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Signaled, 15, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 255, ""), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open output file 'x'."), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open demuxer."), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open file/device."), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, ""), FileFacts{}},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, ""), empty},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "Audio stream: 1 kbit/s size: 500 bytes"),
+       filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "Video stream: 1 kbit/s size: 5 bytes"),
+       empty},
+  };
+  for (const auto& e : endings) texts.push_back(Controller::FinalStatus(false, e.run, e.output));
+  texts.push_back(ClipRefusal({"a", "b", 1, "1", "0"}));
+  texts.push_back(ClipRefusal({"a", "b", 1, "-1", "5"}));
+  return texts;
+}
+
+}  // namespace vorelda::testing
