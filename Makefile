@@ -3,7 +3,7 @@
 #   make test   install, build both targets, run every test
 #   make dist   the Debian package and the Windows zip, in dist/
 #   make install [PREFIX=/usr/local] [DESTDIR=]   install the Linux build
-.PHONY: all deps linux win32 test test-linux test-win32 run bench fuzz dist install clean
+.PHONY: all deps linux encoder-win32 win32 test test-linux test-win32 run bench fuzz dist install clean
 
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
@@ -18,8 +18,15 @@ linux: deps
 	cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build build/linux -j$(JOBS)
 
-win32: deps
-	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+# The encoder the Windows zip carries: built from Debian's sources once per
+# machine and cached outside the clone; the script prints its folder.
+encoder-win32: deps
+	mkdir -p build
+	bash packaging/win32/mencoder/build.sh build/mencoder-win32 >build/mencoder-win32.dir
+
+win32: deps encoder-win32
+	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DVORELDA_MENCODER_DIR="$$(cat build/mencoder-win32.dir)"
 	cmake --build build/win32 -j$(JOBS)
 
 test: linux win32

@@ -9,6 +9,10 @@
 //                                                pump and a Static status line
 //   bench_win32 bare  FOLDER SCENARIO            the same command line, its
 //                                                output drained by ReadFile
+//   bench_win32 barewait FOLDER SCENARIO         as bare, but reading and
+//                                                pausing as the tool does:
+//                                                Wine's cost of a reader
+//                                                that waits, without the tool
 //   bench_win32 abort FOLDER SCENARIO DELAY_MS   as tool, with the abort
 //                                                requested by a WM_TIMER
 //   bench_win32 ticks FOLDER SCENARIO PIPE_BYTES as tool, timed as Windows
@@ -241,7 +245,13 @@ int Tool(const std::string& folder, const ToolRun& how) {
   return 0;
 }
 
-int Bare(const std::string& folder) {
+// How the bare loop reads: as fast as it can, or pausing where the tool
+// pauses (the run loop's wait for output and its pause after a short read).
+struct BareRun {
+  bool waits = false;
+};
+
+int Bare(const std::string& folder, const BareRun& how) {
   SECURITY_ATTRIBUTES sa;
   ZeroMemory(&sa, sizeof(sa));
   sa.nLength = sizeof(sa);
@@ -275,9 +285,30 @@ int Bare(const std::string& folder) {
   vorelda::ScopedHandle process(pi.hProcess), thread(pi.hThread);
   writeEnd.Close();
 
-  std::vector<char> buffer(4096);
-  DWORD got = 0;
-  while (ReadFile(readEnd.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+  if (!how.waits) {
+    std::vector<char> buffer(4096);
+    DWORD got = 0;
+    while (ReadFile(readEnd.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                    nullptr)) {
+    }
+  } else {
+    // The tool's reads and pauses without its window: 256-byte reads, a
+    // wait of pollMs while the pipe is empty, gatherMs after a short read.
+    const vorelda::RunOptions tool = vorelda::DefaultStartOptions();
+    std::vector<char> buffer(static_cast<size_t>(tool.chunkSize));
+    for (;;) {
+      DWORD avail = 0;
+      if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &avail, nullptr)) break;
+      if (avail == 0) {
+        WaitForSingleObject(process.Get(), static_cast<DWORD>(tool.pollMs));
+        continue;
+      }
+      DWORD want = static_cast<DWORD>(buffer.size());
+      if (avail < want) want = avail;
+      DWORD got = 0;
+      if (!ReadFile(readEnd.Get(), buffer.data(), want, &got, nullptr)) break;
+      if (got < buffer.size()) Sleep(static_cast<DWORD>(tool.gatherMs));
+    }
   }
   WaitForSingleObject(process.Get(), INFINITE);
   const double ended = NowMs();
@@ -291,6 +322,7 @@ int Usage() {
   std::fputs(
       "usage: bench_win32 tool FOLDER SCENARIO\n"
       "       bench_win32 bare FOLDER SCENARIO\n"
+      "       bench_win32 barewait FOLDER SCENARIO\n"
       "       bench_win32 abort FOLDER SCENARIO DELAY_MS\n"
       "       bench_win32 ticks FOLDER SCENARIO PIPE_BYTES\n",
       stderr);
@@ -309,7 +341,11 @@ int main(int argc, char** argv) {
   if (mode == "tool") {
     rc = Tool(folder, how);
   } else if (mode == "bare") {
-    rc = Bare(folder);
+    rc = Bare(folder, BareRun{});
+  } else if (mode == "barewait") {
+    BareRun waits;
+    waits.waits = true;
+    rc = Bare(folder, waits);
   } else if (mode == "abort" && argc >= 5) {
     how.abortDelayMs = std::atoi(argv[4]);
     rc = Tool(folder, how);

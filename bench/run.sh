@@ -199,14 +199,24 @@ win32_bench() {
   fi
   bash scripts/wine-setup.sh || { echo "Windows: wine setup failed; skipped"; return; }
 
-  # Each stand-in sits alone in its folder as mencoder.exe.
+  # Each stand-in sits alone in its folder as mencoder.exe; so does the
+  # encoder the zip ships, with the 10-minute video as its input.
   local base=$root/$win32_build/bench
-  mkdir -p "$base/standin" "$base/paced" "$base/rate"
+  mkdir -p "$base/standin" "$base/paced" "$base/rate" "$base/real"
   cp "$fake" "$base/standin/mencoder.exe"
   cp "$paced" "$base/paced/mencoder.exe"
   cp "$rate" "$base/rate/mencoder.exe"
   local flood_dir="Z:${base//\//\\}\\standin" paced_dir="Z:${base//\//\\}\\paced"
-  local rate_dir="Z:${base//\//\\}\\rate"
+  local rate_dir="Z:${base//\//\\}\\rate" real_dir="Z:${base//\//\\}\\real"
+  local encoder_dir
+  encoder_dir=$(cat build/mencoder-win32.dir 2>/dev/null)
+  if [ -f "$encoder_dir/mencoder.exe" ]; then
+    cp "$encoder_dir/mencoder.exe" "$base/real/mencoder.exe"
+    ln -sf "$(video 10)" "$base/real/input.flv"
+  else
+    echo "Windows: no built encoder (make win32); its figure is skipped"
+    real_dir=
+  fi
   local raw=$work/win32-raw.txt
   local frames=${BENCH_WIN32_FRAMES:-9000} long=${BENCH_WIN32_FLOOD_MB:-3} short
   local pairs=${BENCH_WIN32_PAIRS:-5} tick_secs=${BENCH_WIN32_TICKS_SECONDS:-5}
@@ -222,14 +232,29 @@ win32_bench() {
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     source scripts/wine-start.sh 2>/dev/null
     bench=$1 flood=$2 paced=$3 reps=$4 frames=$5 long=$6 short=$7 pairs=$8 rate=$9 secs=${10}
+    real=${11}
     run() { echo "$1 $(wine "$bench" "$2" "$3" "$4" $5 2>/dev/null)"; }
-    # Tool and bare runs of the paced stand-in in pairs, the order alternating.
+    # Tool and bare runs of the real encoder in pairs, the order alternating.
+    if [ -n "$real" ]; then
+      for i in $(seq 1 "$pairs"); do
+        if [ $((i % 2)) -eq 1 ]; then
+          run rtool tool "$real" -; run rbare bare "$real" -
+        else
+          run rbare bare "$real" -; run rtool tool "$real" -
+        fi
+      done
+    fi
+    # The paced stand-in: tool, bare and the bare loop that waits as the tool
+    # waits, in rounds whose order rotates.
     for i in $(seq 1 "$pairs"); do
-      if [ $((i % 2)) -eq 1 ]; then
-        run tool tool "$paced" "paced:$frames:333"; run bare bare "$paced" "paced:$frames:333"
-      else
-        run bare bare "$paced" "paced:$frames:333"; run tool tool "$paced" "paced:$frames:333"
-      fi
+      case $((i % 3)) in
+        1) run tool tool "$paced" "paced:$frames:333"; run bare bare "$paced" "paced:$frames:333"
+           run wbare barewait "$paced" "paced:$frames:333" ;;
+        2) run bare bare "$paced" "paced:$frames:333"; run wbare barewait "$paced" "paced:$frames:333"
+           run tool tool "$paced" "paced:$frames:333" ;;
+        0) run wbare barewait "$paced" "paced:$frames:333"; run tool tool "$paced" "paced:$frames:333"
+           run bare bare "$paced" "paced:$frames:333" ;;
+      esac
     done
     for i in $(seq 1 "$reps"); do
       if [ $((i % 2)) -eq 1 ]; then
@@ -245,15 +270,33 @@ win32_bench() {
     done
     wineserver -k 2>/dev/null
   ' bench "$bench" "$flood_dir" "$paced_dir" "$reps" "$frames" "$long" "$short" "$pairs" \
-    "$rate_dir" "$tick_secs" | tr -d '\r' >"$raw"
-  rm -f "$base/standin/output.mp3" "$base/paced/output.mp3" "$base/rate/output.mp3"
+    "$rate_dir" "$tick_secs" "$real_dir" | tr -d '\r' >"$raw"
+  rm -f "$base/standin/output.mp3" "$base/paced/output.mp3" "$base/rate/output.mp3" \
+    "$base/real/output.mp3"
 
   local tool_wall=() bare_wall=() ftool_wall=() fbare_wall=() hwm_long=() hwm_short=()
   local busy=() quiet=() busy_due=() quiet_due=() pair=()
   local tnew=() told=() tnew_rate=() told_rate=() tnew_long=() told_long=() pipe_new=
-  local kind line last_tool= last_bare=
+  local kind line last_tool= last_bare= last_wbare= wbare_wall=() wpair=()
+  local rtool_wall=() rbare_wall=() rpair=() last_rtool= last_rbare=
   while read -r kind line; do
     case $kind in
+      rtool)
+        [ "$(field "$line" end)" = ended ] && [ "$(field "$line" status)" = "转换完成!!!" ] ||
+          note "Windows real encoder, tool: $line"
+        last_rtool=$(field "$line" wall_s)
+        rtool_wall+=("$last_rtool")
+        ;;
+      rbare)
+        [ "$(field "$line" exit)" = 0 ] || note "Windows real encoder, bare: $line"
+        last_rbare=$(field "$line" wall_s)
+        rbare_wall+=("$last_rbare")
+        ;;
+      wbare)
+        [ "$(field "$line" exit)" = 0 ] || note "Windows $kind run: $line"
+        last_wbare=$(field "$line" wall_s)
+        wbare_wall+=("$last_wbare")
+        ;;
       tnew | told)
         [ "$(field "$line" end)" = ended ] && [ -n "$(field "$line" blocked_ms)" ] ||
           note "Windows timer simulation ($kind): $line"
@@ -306,10 +349,15 @@ win32_bench() {
         fi
         ;;
     esac
-    # A pair is complete once it has one run of each.
-    if [ -n "$last_tool" ] && [ -n "$last_bare" ]; then
+    # A round of the paced stand-in is complete once it has one run of each.
+    if [ -n "$last_tool" ] && [ -n "$last_bare" ] && [ -n "$last_wbare" ]; then
       [ "$last_bare" != 0 ] && pair+=("$(calc %.4f "$last_tool / $last_bare")")
-      last_tool= last_bare=
+      [ "$last_wbare" != 0 ] && wpair+=("$(calc %.4f "$last_tool / $last_wbare")")
+      last_tool= last_bare= last_wbare=
+    fi
+    if [ -n "$last_rtool" ] && [ -n "$last_rbare" ]; then
+      [ "$last_rbare" != 0 ] && rpair+=("$(calc %.4f "$last_rtool / $last_rbare")")
+      last_rtool= last_rbare=
     fi
   done <"$raw"
 
@@ -329,10 +377,24 @@ win32_bench() {
   mratio=$(calc %.3f "$ml / $ms")
   read -r _ _ bmax < <(stats "${busy[@]}")
   read -r _ _ qmax < <(stats "${quiet[@]}")
-  echo "1. wall time, paced stand-in, ${#pair[@]} pairs: tool $(spread %.2f "${tool_wall[@]}") s," \
-    "bare $(spread %.2f "${bare_wall[@]}") s"
-  echo "   ratio tool/bare, median of the pairs $ratio (each pair: $(spread %.3f "${pair[@]}"))" \
+  local rratio=nan wratio
+  if [ ${#rpair[@]} -gt 0 ]; then
+    read -r rratio _ _ < <(stats "${rpair[@]}")
+    rratio=$(calc %.3f "$rratio")
+  fi
+  read -r wratio _ _ < <(stats "${wpair[@]}")
+  wratio=$(calc %.3f "$wratio")
+  echo "1. wall time, the built mencoder.exe on the 10-minute video, ${#rpair[@]} pairs:" \
+    "tool $(spread %.2f "${rtool_wall[@]}") s, bare $(spread %.2f "${rbare_wall[@]}") s"
+  echo "   ratio tool/bare, median of the pairs $rratio (each pair: $(spread %.3f "${rpair[@]}"))" \
+    "  target <= 1.03  $(verdict "$rratio" "<=" 1.03)"
+  echo "1b. wall time, paced stand-in, ${#pair[@]} rounds: tool $(spread %.2f "${tool_wall[@]}") s," \
+    "bare $(spread %.2f "${bare_wall[@]}") s, bare that waits as the tool waits" \
+    "$(spread %.2f "${wbare_wall[@]}") s"
+  echo "   ratio tool/bare, median of the rounds $ratio (each: $(spread %.3f "${pair[@]}"))" \
     "  target <= 1.03  $(verdict "$ratio" "<=" 1.03)"
+  echo "   ratio tool/bare that waits (the tool's own cost), median $wratio" \
+    "(each: $(spread %.3f "${wpair[@]}"))  target <= 1.02  $(verdict "$wratio" "<=" 1.02)"
   echo "   (ratio of the median times $mratio_wall, for information)"
   echo "   (long replay, for information: tool $(spread %.2f "${ftool_wall[@]}") s," \
     "bare $(spread %.2f "${fbare_wall[@]}") s, ratio $fratio: a stand-in that does no work" \

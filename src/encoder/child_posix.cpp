@@ -1,12 +1,12 @@
-// The child process on POSIX: posix_spawn with the output on one pipe.
+// The child process on POSIX: fork and exec with the output on one pipe.
 //
-// posix_spawnp reports a program that cannot be executed as its own error
-// (glibc and musl wait for the exec before returning), so a missing encoder
-// is NotFound from Launch, never a started child that exits 127.
+// A program that cannot be executed is reported through a close-on-exec
+// pipe before Launch returns, so a missing encoder is NotFound from Launch,
+// never a started child that exits 127.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,14 +19,13 @@
 #include "encoder/child.h"
 #include "winsvc/reap_posix.h"
 
-extern char** environ;
 
 namespace vorelda {
 namespace {
 
 // Reading from a pipe whose writer is gone never raises SIGPIPE, but any
 // write to a closed pipe would end the whole program: ignore the signal
-// here once. The child gets its default handling back at spawn.
+// here once. The child gets its default handling back before its exec.
 void IgnoreSigpipe() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -47,6 +46,64 @@ void SleepMs(int ms) {
 
 // Appends U+FFFD.
 void Replacement(std::string& out) { out += "\xEF\xBF\xBD"; }
+
+// Starts argv with standard input on /dev/null and standard output and
+// standard error on writeFd. The child is killed when this program ends,
+// however it ends, so an encoder never outlives it. Returns 0, or the errno
+// of the fork or of the exec (a program that cannot be run is reported here,
+// not as a child that exits 127).
+int SpawnTiedToUs(char* const* argv, int writeFd, pid_t* pidOut) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    int e = errno;
+    close(report[0]);
+    close(report[1]);
+    return e;
+  }
+  if (pid == 0) {
+    // The child: only calls that are safe after fork, up to the exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the program ended before the line above
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull > 0) {
+      dup2(devnull, 0);
+      close(devnull);
+    }
+    for (int fd = 1; fd <= 2; ++fd) {
+      if (writeFd == fd) {
+        fcntl(fd, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+      } else {
+        dup2(writeFd, fd);
+      }
+    }
+    execvp(argv[0], argv);
+    int e = errno;
+    ssize_t ignored = write(report[1], &e, sizeof(e));
+    (void)ignored;
+    _exit(127);
+  }
+  close(report[1]);
+  int childError = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &childError, sizeof(childError));
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof(childError))) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return childError != 0 ? childError : ENOEXEC;
+  }
+  *pidOut = pid;
+  return 0;
+}
 
 class PosixChild : public Child {
  public:
@@ -74,28 +131,8 @@ class PosixChild : public Child {
     for (const std::string& a : command.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
-    // Both ends are close-on-exec; dup2 onto 1 and 2 gives the child
-    // inheritable copies of the write end and nothing else.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, pipeOnly;
-    sigemptyset(&none);
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &pipeOnly);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    int rc = SpawnTiedToUs(argv.data(), fds[1], &pid);
     close(fds[1]);  // only the child may hold the write end, or the end never shows
     if (rc != 0) {
       close(fds[0]);

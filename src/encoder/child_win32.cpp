@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "winsvc/exitjob_win32.h"
 #include "winsvc/text_win32.h"
 
 namespace vorelda {
@@ -60,13 +61,18 @@ class Win32Child : public Child {
     std::vector<char> line(ansi.begin(), ansi.end());
     line.push_back('\0');
 
-    BOOL created = CreateProcessA(nullptr, line.data(), &sa, &sa, TRUE, NORMAL_PRIORITY_CLASS,
-                                  nullptr, nullptr, &si, &pi);
+    // Started suspended, so that it is in the program's job before it runs:
+    // an encoder must not outlive a program that was ended from outside.
+    BOOL created = CreateProcessA(nullptr, line.data(), &sa, &sa, TRUE,
+                                  NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr, nullptr, &si,
+                                  &pi);
     if (!created) {
       CloseHandle(readEnd);
       CloseHandle(writeEnd);
       return LaunchStatus::NotFound;
     }
+    EndWithThisProgram(pi.hProcess);
+    ResumeThread(pi.hThread);
 
     // The child holds its own copy now; once it and whatever it started are
     // gone, reads see the end of the pipe.

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encoder/child.h"
@@ -285,6 +288,56 @@ TEST_F(EncoderRun, ChildGetsNoInputAndDefaultSigpipeWhileThisProgramIgnoresIt) {
   EXPECT_EQ(write(fds[1], "x", 1), -1);
   EXPECT_EQ(errno, EPIPE);
   close(fds[1]);
+}
+
+// True once pid has ended: gone, or a zombie waiting for whoever adopted it.
+bool Ended(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("State:", 0) == 0) return line.find('Z') != std::string::npos;
+  return true;
+}
+
+// A program ended from outside (a crash, kill -9) runs no code of its own
+// any more: its encoder must still not run on.
+TEST(EncoderLifetime, EndsWithTheProgramHoweverTheProgramEnds) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    // The program: starts an encoder that tells its pid and then works on.
+    close(report[0]);
+    std::unique_ptr<Child> child = NewChild();
+    EncoderCommand encoder;
+    encoder.argv = {"sh", "-c", "echo $$; exec sleep 60"};
+    unsigned long error = 0;
+    if (child->Launch(encoder, &error) != LaunchStatus::Started) _exit(1);
+    char pid[32] = {};
+    while (child->Wait(1000) != WaitStatus::Readable) {
+    }
+    long n = child->Read(pid, sizeof(pid) - 1);
+    if (n <= 0 || write(report[1], pid, static_cast<size_t>(n)) != n) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(report[1]);
+  char text[32] = {};
+  ssize_t n = read(report[0], text, sizeof(text) - 1);
+  close(report[0]);
+  ASSERT_GT(n, 0) << "the program did not start its encoder";
+  const pid_t encoder = static_cast<pid_t>(std::atol(text));
+  ASSERT_GT(encoder, 0) << text;
+  EXPECT_FALSE(Ended(encoder));
+
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  ASSERT_EQ(waitpid(program, nullptr, 0), program);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!Ended(encoder) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(Ended(encoder)) << "the encoder outlived the program";
+  if (!Ended(encoder)) kill(encoder, SIGKILL);
 }
 
 TEST_F(EncoderRun, LocatesTheEncoderAndProbesFilesWithoutOpeningThem) {

@@ -163,9 +163,11 @@ App::App() {
   Use(Encoder::Fake, "nul");
 }
 
+App::App(const std::wstring& folder) : dir_(folder), ownsDir_(false) {}
+
 App::~App() {
   Close();
-  WaitFor([&] { return DeleteTree(dir_); }, 5000);
+  if (ownsDir_) WaitFor([&] { return DeleteTree(dir_); }, 5000);
 }
 
 void App::Use(Encoder encoder, const std::string& way) {
@@ -175,8 +177,11 @@ void App::Use(Encoder encoder, const std::string& way) {
     WaitFor([&] { return DeleteFileW(target.c_str()) || !Exists(target); }, 5000);
     return;
   }
-  const std::wstring& from = encoder == Encoder::Fake ? g_programs.fake : g_programs.misbehaving;
+  const std::wstring& from = encoder == Encoder::Fake   ? g_programs.fake
+                             : encoder == Encoder::Real ? g_programs.real
+                                                        : g_programs.misbehaving;
   WaitFor([&] { return CopyFileW(from.c_str(), target.c_str(), FALSE) != FALSE; }, 5000);
+  if (encoder == Encoder::Real) return;
   WriteBytes(File(encoder == Encoder::Fake ? L"fake-scenario.txt" : L"reliability-mode.txt"),
              way + "\n");
 }
@@ -216,6 +221,10 @@ void App::Close() {
   CloseHandle(pi_.hProcess);
   pi_ = PROCESS_INFORMATION{};
   form_ = nullptr;
+}
+
+void App::PostClose() {
+  if (form_ && IsWindow(form_)) PostMessageW(form_, WM_CLOSE, 0, 0);
 }
 
 void App::SetText(int id, const std::wstring& text) {

@@ -16,6 +16,7 @@ struct Programs {
   std::wstring vorelda;      // vorelda.exe
   std::wstring fake;         // fake_mencoder.exe
   std::wstring misbehaving;  // reliability_encoder.exe
+  std::wstring real;         // the encoder the zip ships, where a test uses it
 };
 extern Programs g_programs;
 
@@ -56,11 +57,14 @@ std::vector<ProcessInfo> Encoders();
 bool Alive(DWORD pid);
 void EndProcess(DWORD pid, UINT code);
 
-enum class Encoder { Fake, Misbehaving, None };
+enum class Encoder { Fake, Misbehaving, Real, None };
 
 class App {
  public:
   App();
+  // The program as it lies in folder, with whatever is beside it; the
+  // folder is left as it is.
+  explicit App(const std::wstring& folder);
   ~App();
 
   const std::wstring& Dir() const { return dir_; }
@@ -76,6 +80,8 @@ class App {
   bool Launch();
   // Closes the window and ends what is left of the program and its encoders.
   void Close();
+  // Asks the window to close, as its close box does, and returns at once.
+  void PostClose();
 
   void SetText(int id, const std::wstring& text);
   std::wstring Text(int id);
@@ -101,6 +107,7 @@ class App {
   void Click(int id, DWORD waitMs);  // 0: posted, else sent and served
 
   std::wstring dir_;
+  bool ownsDir_ = true;
   PROCESS_INFORMATION pi_{};
   HWND form_ = nullptr;
   std::vector<std::wstring> seen_;

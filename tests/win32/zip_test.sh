@@ -15,19 +15,28 @@ check() {
 }
 
 check "the name carries the version" test "$(basename "$zip")" = "vorelda-$version-win32.zip"
-check "it holds exactly its files" \
-  test "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE.txt readme.txt vorelda.exe "
+want="LICENSE.txt mencoder.exe mencoder/ mencoder/FFmpeg-LGPL-2.1.txt mencoder/LAME-LGPL-2.0.txt"
+want="$want mencoder/MPlayer-GPL-2.0.txt mencoder/SOURCES.txt readme.txt vorelda.exe "
+check "it holds exactly its files" test "$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')" = "$want"
 rm -rf "$dir"
 mkdir -p "$dir"
 unzip -q "$zip" -d "$dir" || { echo "FAILED: unzip"; exit 1; }
 
-for text in readme.txt LICENSE.txt; do
+for text in readme.txt LICENSE.txt mencoder/SOURCES.txt mencoder/MPlayer-GPL-2.0.txt; do
   check "$text is Windows text: a byte order mark" \
     test "$(head -c 3 "$dir/$text" | od -An -tx1 | tr -d ' ')" = "efbbbf"
   check "$text is Windows text: every line ends in CRLF" \
     test "$(grep -c $'\r$' "$dir/$text")" = "$(wc -l <"$dir/$text")"
 done
-check "the readme says where mencoder.exe goes" grep -q 'mencoder.exe' "$dir/readme.txt"
+check "the readme says the encoder comes along" grep -q 'mencoder.exe' "$dir/readme.txt"
+check "the source note names the Debian packages" \
+  bash -c "grep -q '^  mplayer ' '$dir/mencoder/SOURCES.txt' && grep -q '^  ffmpeg ' '$dir/mencoder/SOURCES.txt' && grep -q '^  lame ' '$dir/mencoder/SOURCES.txt'"
+check "the encoder's licenses: GPL and LGPL" \
+  bash -c "grep -q 'GNU GENERAL PUBLIC LICENSE' '$dir/mencoder/MPlayer-GPL-2.0.txt' && grep -q 'LESSER GENERAL PUBLIC' '$dir/mencoder/FFmpeg-LGPL-2.1.txt' && grep -qi 'GENERAL PUBLIC' '$dir/mencoder/LAME-LGPL-2.0.txt'"
+# A static build: the encoder needs nothing beside it but Windows itself.
+imports=$(i686-w64-mingw32-objdump -p "$dir/mencoder.exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+check "mencoder.exe imports only system DLLs ($imports)" \
+  bash -c "for d in $imports; do case \$d in kernel32.dll|msvcrt.dll|ws2_32.dll|winmm.dll|bcrypt.dll|user32.dll|advapi32.dll|shell32.dll|ole32.dll) ;; *) exit 1;; esac; done"
 check "the readme is in Chinese" grep -qP '[\x{4e00}-\x{9fff}]' "$dir/readme.txt"
 check "the license is MIT" grep -q 'MIT License' "$dir/LICENSE.txt"
 # The version resource holds the version as UTF-16 text, four numbers.

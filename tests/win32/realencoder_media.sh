@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The videos and disks the tests of the real Windows encoder use:
+#   realencoder_media.sh setup DIR | check DIR | cleanup DIR
+# setup makes DIR/media (a 20 s video with a Chinese name, a 10-minute one
+# for runs cut short, one without sound, a text file named .flv), a small
+# tmpfs DIR/full that fills up, and a tmpfs DIR/ro with a video in it,
+# remounted read-only. check reads the lengths of the MP3s the test left in
+# DIR/out. cleanup unmounts both disks.
+set -uo pipefail
+what=$1
+dir=$(realpath -m "$2")
+
+length() {  # seconds of audio in an MP3, from the sum of its packets
+  ffprobe -v error -select_streams a:0 -show_entries packet=duration_time -of csv=p=0 "$1" |
+    awk '{ s += $1 } END { printf "%.2f", s }'
+}
+
+case $what in
+setup)
+  "$0" cleanup "$dir"
+  rm -rf "$dir"
+  mkdir -p "$dir/media" "$dir/out" "$dir/full" "$dir/ro"
+  video() {  # video SECONDS OUT [ffmpeg options]
+    local seconds=$1 out=$2
+    shift 2
+    ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25 \
+      -f lavfi -i sine=frequency=440 -t "$seconds" -c:v flv1 -c:a mp3 "$@" "$out"
+  }
+  video 20 "$dir/media/视频 测试.flv" || exit 1
+  video 600 "$dir/media/long.flv" || exit 1
+  video 5 "$dir/media/silent.flv" -an || exit 1
+  echo "this is a text file, not a video" >"$dir/media/notes.flv"
+  # The 20 s video's MP3 is some 290 KiB: 128 KiB of disk cannot hold it.
+  if ! mount -t tmpfs -o size=128k tmpfs "$dir/full"; then
+    echo "cannot mount a small tmpfs (root is needed)"
+    exit 1
+  fi
+  mount -t tmpfs -o size=4m tmpfs "$dir/ro" || exit 1
+  cp "$dir/media/视频 测试.flv" "$dir/ro/v20.flv"
+  mount -o remount,ro "$dir/ro" || exit 1
+  echo "media ready in $dir"
+  ;;
+check)
+  fail=0
+  while read -r name want; do
+    got=$(length "$dir/out/$name")
+    if awk -v g="$got" -v w="$want" 'BEGIN { exit !(g - w < 0.1 && w - g < 0.1) }'; then
+      echo "ok: $name is $got s"
+    else
+      echo "FAILED: $name is $got s, not $want s"
+      fail=1
+    fi
+  done <<LIST
+whole.mp3 20.06
+clip.mp3 7.00
+unpacked.mp3 20.06
+LIST
+  exit $fail
+  ;;
+cleanup)
+  for m in "$dir/full" "$dir/ro"; do
+    if mountpoint -q "$m"; then umount -l "$m"; fi
+  done
+  exit 0
+  ;;
+esac
