@@ -19,7 +19,6 @@
 #include "encoder/child.h"
 #include "winsvc/reap_posix.h"
 
-
 namespace vorelda {
 namespace {
 
@@ -70,7 +69,10 @@ int SpawnTiedToUs(char* const* argv, int writeFd, pid_t* pidOut) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGPIPE, &byDefault, nullptr);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull > 0) {
       dup2(devnull, 0);
