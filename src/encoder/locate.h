@@ -26,4 +26,8 @@ EncoderLocation LocateEncoder();
 // Whether a file exists, and how many bytes it holds; the file is not opened.
 FileFacts ProbeFile(const std::string& path);
 
+// The first bytes of a regular file, at most maxBytes; empty when it cannot
+// be read.
+std::string ReadHead(const std::string& path, size_t maxBytes);
+
 }  // namespace vorelda

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoder/chunk.h"
+#include "encoder/lastwords.h"
 
 namespace vorelda {
 namespace {
@@ -87,6 +88,9 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
   std::string shown;  // the status text this run last set
   bool quietSinceExit = false;
   Clock::time_point quietFrom;
+  SummarySpotter summary;
+  bool summarySeen = false;
+  Clock::time_point lastOutput = started;
 
   out.end = RunEnd::OutputEnded;
   for (;;) {
@@ -112,6 +116,11 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
         } else if (Clock::now() - quietFrom > std::chrono::milliseconds(options.exitGraceMs)) {
           break;
         }
+      } else if (summarySeen && options.hungAfterSummaryMs > 0 &&
+                 Clock::now() - lastOutput > std::chrono::milliseconds(options.hungAfterSummaryMs)) {
+        // Some inputs leave the encoder spinning once it has finished.
+        out.end = RunEnd::Hung;
+        break;
       }
       continue;
     }
@@ -119,6 +128,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     long n = child.Read(buffer.data(), chunkSize);
     if (n <= 0) break;
     quietSinceExit = false;
+    lastOutput = Clock::now();
     host.ProcessEvents();
     if (timedOut()) {
       out.end = RunEnd::TimedOut;
@@ -142,6 +152,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       }
     }
     tail.Append(nulFree);
+    summarySeen = summary.Feed(nulFree);
     if (options.keepAll) out.text += child.Decode(TrimBlanks(nulFree));
 
     if (host.AbortRequested()) {

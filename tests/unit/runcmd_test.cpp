@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,62 @@ TEST(RunCmd, TimeLimitAppliesWhileSilent) {
   EXPECT_EQ(out.end, RunEnd::TimedOut);
   EXPECT_EQ(out.text, "Timeout");
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(RunCmd, ChildThatNeitherWritesNorExitsAfterItsSummaryIsLeft) {
+  // idleSleepMs 10: each Quiet() step is 10 ms of silence; the limit is 200 ms.
+  auto silence = [](FakeChild& child, int steps) {
+    for (int i = 0; i < steps; ++i) child.script.push_back(Quiet());
+  };
+  RunOptions options;
+  options.hungAfterSummaryMs = 200;
+
+  // The summary's first words cut by a chunk boundary, then silence.
+  FakeChild hung;
+  hung.exit = {ChildExit::Running, 0};
+  hung.idleSleepMs = 10;
+  hung.script = {Out("Pos: 6.9s 173f (99%)\r\nVid"), Out("eo stream: 1 kbit/s size: 5 bytes\n")};
+  silence(hung, 1000);
+  RecordingHost host;
+  auto begin = std::chrono::steady_clock::now();
+  RunOutcome out = RunCmd(Command(), options, hung, host);
+  auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(out.end, RunEnd::Hung);
+  EXPECT_EQ(out.exit.kind, ChildExit::Running);
+  EXPECT_GE(took, std::chrono::milliseconds(200));
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_GT(host.events, 5);  // the window was served while it waited
+  EXPECT_EQ(hung.closes, 1);
+
+  // Silence without a summary is no hang: an encoder may think for long.
+  FakeChild thinking;
+  thinking.exit = {ChildExit::Running, 0};
+  thinking.idleSleepMs = 10;
+  thinking.script = {Out("Pos: 1.0s 25f ( 9%)\r")};
+  silence(thinking, 25);
+  EXPECT_EQ(RunCmd(Command(), options, thinking, host).end, RunEnd::OutputEnded);
+
+  // Output after the summary restarts the wait; an exit ends the run as usual.
+  FakeChild slow;
+  slow.exit = {ChildExit::Exited, 0};
+  slow.idleSleepMs = 10;
+  slow.script = {Out("Audio stream: 1 kbit/s size: 5 bytes 1.0 secs\n")};
+  for (int i = 0; i < 5; ++i) {
+    silence(slow, 3);
+    slow.script.push_back(Out("Exiting...\n"));
+  }
+  out = RunCmd(Command(), options, slow, host);
+  EXPECT_EQ(out.end, RunEnd::OutputEnded);
+  EXPECT_EQ(out.exit.kind, ChildExit::Exited);
+
+  // No limit when it is 0.
+  FakeChild patient;
+  patient.exit = {ChildExit::Running, 0};
+  patient.idleSleepMs = 10;
+  patient.script = {Out("Video stream: 1 kbit/s size: 5 bytes\n")};
+  silence(patient, 25);
+  options.hungAfterSummaryMs = 0;
+  EXPECT_EQ(RunCmd(Command(), options, patient, host).end, RunEnd::OutputEnded);
 }
 
 TEST(RunCmd, NoTimeLimitWhenZero) {
