@@ -7,6 +7,7 @@
 
 #include "encoder/chunk.h"
 #include "encoder/lastwords.h"
+#include "encoder/numbers.h"
 
 namespace vorelda {
 namespace {
@@ -88,8 +89,11 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
   std::string shown;  // the status text this run last set
   bool quietSinceExit = false;
   Clock::time_point quietFrom;
+  // The encoder's end: its summary, or its place in the input at the last
+  // byte. Some encoders stay there, spinning, instead of exiting.
   SummarySpotter summary;
   bool summarySeen = false;
+  bool inputRead = false;
   Clock::time_point lastOutput = started;
 
   out.end = RunEnd::OutputEnded;
@@ -116,9 +120,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
         } else if (Clock::now() - quietFrom > std::chrono::milliseconds(options.exitGraceMs)) {
           break;
         }
-      } else if (summarySeen && options.hungAfterSummaryMs > 0 &&
-                 Clock::now() - lastOutput > std::chrono::milliseconds(options.hungAfterSummaryMs)) {
-        // Some inputs leave the encoder spinning once it has finished.
+      } else if ((summarySeen || inputRead) && options.hungAfterEndMs > 0 &&
+                 Clock::now() - lastOutput > std::chrono::milliseconds(options.hungAfterEndMs)) {
         out.end = RunEnd::Hung;
         break;
       }
@@ -138,6 +141,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     std::string_view raw(buffer.data(), static_cast<size_t>(n));
     const std::string nulFree = StripNuls(raw);
     if (auto progress = scanner.Feed(nulFree)) {
+      inputRead = ReadNumber(*progress) >= 99;
       // The encoder's own percentage is its place in the whole input: in a
       // clip it neither starts at 0 nor reaches 100.
       std::string status;

@@ -113,6 +113,14 @@ inline std::string TimedTone() {
   return "-f lavfi -i 'aevalsrc=sin(2*PI*(300+100*floor(t))*t):s=44100'";
 }
 
+// A 20 s H.264/AAC MPEG transport stream with TimedTone() sound, in 188-byte
+// packets, or with camcorder the 192-byte ones of .m2ts files.
+inline bool MakeTransportStream(const std::string& path, bool camcorder) {
+  return MakeWithFfmpeg(path, "-f lavfi -i testsrc=size=160x120:rate=25 " + TimedTone() +
+                                  " -t 20 -c:v libx264 -c:a aac -f mpegts" +
+                                  (camcorder ? " -mpegts_m2ts_mode 1" : ""));
+}
+
 // The pitch of the first half second of an audio file in Hz, from its zero
 // crossings; negative when ffmpeg decoded nothing.
 inline double OpeningHz(const std::string& path) {

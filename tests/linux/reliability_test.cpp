@@ -391,14 +391,10 @@ TEST_F(Reliability, SoundWithoutVideoSaysSo) {
   EXPECT_NE(Tip(*form).find("Video stream is mandatory!"), std::string::npos) << Tip(*form);
 }
 
-// A 20 s H.264/AAC transport stream with time-telling sound, in 188-byte
-// packets or in the camcorders' 192-byte ones.
 std::string TransportStream(bool camcorder) {
   std::string path = std::string(RELIABILITY_VIDEO_DIR) + (camcorder ? "/timed.m2ts" : "/timed.ts");
   fs::create_directories(RELIABILITY_VIDEO_DIR);
-  EXPECT_TRUE(MakeWithFfmpeg(path, "-f lavfi -i testsrc=size=160x120:rate=25 " + TimedTone() +
-                                       " -t 20 -c:v libx264 -c:a aac -f mpegts" +
-                                       (camcorder ? " -mpegts_m2ts_mode 1" : "")));
+  EXPECT_TRUE(MakeTransportStream(path, camcorder));
   return path;
 }
 

@@ -229,7 +229,7 @@ TEST(Controller, EncoderThatHangsAfterItsSummaryIsEnded) {
     for (int i = 0; i < 1000; ++i) c.script.push_back(Quiet());
   };
   Controller ctl(p);
-  ctl.options.hungAfterSummaryMs = 100;
+  ctl.options.hungAfterEndMs = 100;
   ctl.Start(Job());
   EXPECT_EQ(ctl.LastRun().end, RunEnd::Hung);
   EXPECT_EQ(p.Last(), "转换失败!!! mencoder完成后未退出");

@@ -181,19 +181,19 @@ TEST(RunCmd, TimeLimitAppliesWhileSilent) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
-TEST(RunCmd, ChildThatNeitherWritesNorExitsAfterItsSummaryIsLeft) {
+TEST(RunCmd, ChildThatNeitherWritesNorExitsAtItsEndIsLeft) {
   // idleSleepMs 10: each Quiet() step is 10 ms of silence; the limit is 200 ms.
   auto silence = [](FakeChild& child, int steps) {
     for (int i = 0; i < steps; ++i) child.script.push_back(Quiet());
   };
   RunOptions options;
-  options.hungAfterSummaryMs = 200;
+  options.hungAfterEndMs = 200;
 
   // The summary's first words cut by a chunk boundary, then silence.
   FakeChild hung;
   hung.exit = {ChildExit::Running, 0};
   hung.idleSleepMs = 10;
-  hung.script = {Out("Pos: 6.9s 173f (99%)\r\nVid"), Out("eo stream: 1 kbit/s size: 5 bytes\n")};
+  hung.script = {Out("Pos: 6.9s 173f (55%)\r\nVid"), Out("eo stream: 1 kbit/s size: 5 bytes\n")};
   silence(hung, 1000);
   RecordingHost host;
   auto begin = std::chrono::steady_clock::now();
@@ -206,7 +206,17 @@ TEST(RunCmd, ChildThatNeitherWritesNorExitsAfterItsSummaryIsLeft) {
   EXPECT_GT(host.events, 5);  // the window was served while it waited
   EXPECT_EQ(hung.closes, 1);
 
-  // Silence without a summary is no hang: an encoder may think for long.
+  // No summary, but its place in the input at the end: the encoder's own
+  // transport-stream demuxer stays there, spinning, after some clips.
+  FakeChild spinning;
+  spinning.exit = {ChildExit::Running, 0};
+  spinning.idleSleepMs = 10;
+  spinning.script = {Out("Pos:   5.4s    248f (99%)  0.00fps Trem:   0min   0mb  A-V:-0.034 [61:106]\r\n"
+                         "TS_PARSE: COULDN'T SYNC\n")};
+  silence(spinning, 1000);
+  EXPECT_EQ(RunCmd(Command(), options, spinning, host).end, RunEnd::Hung);
+
+  // Silence short of the end is no hang: an encoder may think for long.
   FakeChild thinking;
   thinking.exit = {ChildExit::Running, 0};
   thinking.idleSleepMs = 10;
@@ -233,7 +243,7 @@ TEST(RunCmd, ChildThatNeitherWritesNorExitsAfterItsSummaryIsLeft) {
   patient.idleSleepMs = 10;
   patient.script = {Out("Video stream: 1 kbit/s size: 5 bytes\n")};
   silence(patient, 25);
-  options.hungAfterSummaryMs = 0;
+  options.hungAfterEndMs = 0;
   EXPECT_EQ(RunCmd(Command(), options, patient, host).end, RunEnd::OutputEnded);
 }
 
