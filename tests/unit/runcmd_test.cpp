@@ -182,69 +182,57 @@ TEST(RunCmd, TimeLimitAppliesWhileSilent) {
 }
 
 TEST(RunCmd, ChildThatNeitherWritesNorExitsAtItsEndIsLeft) {
-  // idleSleepMs 10: each Quiet() step is 10 ms of silence; the limit is 200 ms.
-  auto silence = [](FakeChild& child, int steps) {
-    for (int i = 0; i < steps; ++i) child.script.push_back(Quiet());
+  // Each Quiet() step is 10 ms of silence.
+  struct Case {
+    const char* name;
+    ChildExit::Kind kind;
+    std::vector<std::string> outputs;
+    int gap;    // quiet steps between two outputs
+    int after;  // quiet steps after the last
+    int limitMs;
+    RunEnd end;
   };
-  RunOptions options;
-  options.hungAfterEndMs = 200;
-
-  // The summary's first words cut by a chunk boundary, then silence.
-  FakeChild hung;
-  hung.exit = {ChildExit::Running, 0};
-  hung.idleSleepMs = 10;
-  hung.script = {Out("Pos: 6.9s 173f (55%)\r\nVid"), Out("eo stream: 1 kbit/s size: 5 bytes\n")};
-  silence(hung, 1000);
-  RecordingHost host;
-  auto begin = std::chrono::steady_clock::now();
-  RunOutcome out = RunCmd(Command(), options, hung, host);
-  auto took = std::chrono::steady_clock::now() - begin;
-  EXPECT_EQ(out.end, RunEnd::Hung);
-  EXPECT_EQ(out.exit.kind, ChildExit::Running);
-  EXPECT_GE(took, std::chrono::milliseconds(200));
-  EXPECT_LT(took, std::chrono::seconds(2));
-  EXPECT_GT(host.events, 5);  // the window was served while it waited
-  EXPECT_EQ(hung.closes, 1);
-
-  // No summary, but its place in the input at the end: the encoder's own
-  // transport-stream demuxer stays there, spinning, after some clips.
-  FakeChild spinning;
-  spinning.exit = {ChildExit::Running, 0};
-  spinning.idleSleepMs = 10;
-  spinning.script = {Out("Pos:   5.4s    248f (99%)  0.00fps Trem:   0min   0mb  A-V:-0.034 [61:106]\r\n"
-                         "TS_PARSE: COULDN'T SYNC\n")};
-  silence(spinning, 1000);
-  EXPECT_EQ(RunCmd(Command(), options, spinning, host).end, RunEnd::Hung);
-
-  // Silence short of the end is no hang: an encoder may think for long.
-  FakeChild thinking;
-  thinking.exit = {ChildExit::Running, 0};
-  thinking.idleSleepMs = 10;
-  thinking.script = {Out("Pos: 1.0s 25f ( 9%)\r")};
-  silence(thinking, 25);
-  EXPECT_EQ(RunCmd(Command(), options, thinking, host).end, RunEnd::OutputEnded);
-
-  // Output after the summary restarts the wait; an exit ends the run as usual.
-  FakeChild slow;
-  slow.exit = {ChildExit::Exited, 0};
-  slow.idleSleepMs = 10;
-  slow.script = {Out("Audio stream: 1 kbit/s size: 5 bytes 1.0 secs\n")};
-  for (int i = 0; i < 5; ++i) {
-    silence(slow, 3);
-    slow.script.push_back(Out("Exiting...\n"));
+  const std::string spin =
+      "Pos:   5.4s    248f (99%)  0.00fps Trem:   0min   0mb  A-V:-0.034 [61:106]\r\n"
+      "TS_PARSE: COULDN'T SYNC\n";
+  const Case cases[] = {
+      {"the summary's first words cut by a chunk boundary", ChildExit::Running,
+       {"Pos: 6.9s 173f (55%)\r\nVid", "eo stream: 1 kbit/s size: 5 bytes\n"}, 3, 1000, 200,
+       RunEnd::Hung},
+      // The encoder's own transport-stream demuxer stays there after some clips.
+      {"no summary, but its place in the input at the end", ChildExit::Running, {spin}, 0, 1000,
+       200, RunEnd::Hung},
+      {"silence short of the end: an encoder may think for long", ChildExit::Running,
+       {"Pos: 1.0s 25f ( 9%)\r"}, 0, 25, 200, RunEnd::OutputEnded},
+      {"output after the summary restarts the wait", ChildExit::Exited,
+       {"Audio stream: 1 kbit/s size: 5 bytes 1.0 secs\n", "Exiting", "...", "\n"}, 15, 0, 300,
+       RunEnd::OutputEnded},
+      {"no limit when it is 0", ChildExit::Running, {spin}, 0, 25, 0, RunEnd::OutputEnded},
+  };
+  for (const Case& c : cases) {
+    FakeChild child;
+    child.exit = {c.kind, 0};
+    child.idleSleepMs = 10;
+    for (const std::string& bytes : c.outputs) {
+      if (!child.script.empty())
+        for (int i = 0; i < c.gap; ++i) child.script.push_back(Quiet());
+      child.script.push_back(Out(bytes));
+    }
+    for (int i = 0; i < c.after; ++i) child.script.push_back(Quiet());
+    RunOptions options;
+    options.hungAfterEndMs = c.limitMs;
+    RecordingHost host;
+    auto begin = std::chrono::steady_clock::now();
+    RunOutcome out = RunCmd(Command(), options, child, host);
+    auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(out.end, c.end) << c.name;
+    EXPECT_EQ(child.closes, 1) << c.name;
+    if (c.end != RunEnd::Hung) continue;
+    EXPECT_EQ(out.exit.kind, ChildExit::Running) << c.name;
+    EXPECT_GE(took, std::chrono::milliseconds(200)) << c.name;
+    EXPECT_LT(took, std::chrono::seconds(2)) << c.name;
+    EXPECT_GT(host.events, 5) << c.name << ": the window was served while it waited";
   }
-  out = RunCmd(Command(), options, slow, host);
-  EXPECT_EQ(out.end, RunEnd::OutputEnded);
-  EXPECT_EQ(out.exit.kind, ChildExit::Exited);
-
-  // No limit when it is 0.
-  FakeChild patient;
-  patient.exit = {ChildExit::Running, 0};
-  patient.idleSleepMs = 10;
-  patient.script = {Out("Video stream: 1 kbit/s size: 5 bytes\n")};
-  silence(patient, 25);
-  options.hungAfterEndMs = 0;
-  EXPECT_EQ(RunCmd(Command(), options, patient, host).end, RunEnd::OutputEnded);
 }
 
 TEST(RunCmd, NoTimeLimitWhenZero) {
