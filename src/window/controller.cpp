@@ -76,7 +76,7 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const F
     if (words.outputUnwritable) return Failed("无法写入输出文件");
     if (words.unknownFormat) return Failed("无法识别的视频格式");
     if (words.inputUnreadable) return Failed("无法打开输入视频");
-    if (words.noVideo) return Failed("文件没有视频流, mencoder无法转换");
+    if (words.noVideo) return Failed("文件没有视频流, 无法转换");
     return Failed("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")");
   }
   if (output.state == FileState::Missing) return Failed("没有生成输出文件");

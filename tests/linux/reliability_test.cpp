@@ -387,7 +387,7 @@ TEST_F(Reliability, SoundWithoutVideoSaysSo) {
   std::string input = dir / "tone.m4a";
   ASSERT_TRUE(MakeWithFfmpeg(input, TimedTone() + " -t 3 -c:a aac -f ipod"));
   Fields(input, input + ".mp3");
-  EXPECT_EQ(Start(), kFailed + "文件没有视频流, mencoder无法转换");
+  EXPECT_EQ(Start(), kFailed + "文件没有视频流, 无法转换");
   EXPECT_NE(Tip(*form).find("Video stream is mandatory!"), std::string::npos) << Tip(*form);
 }
 
