@@ -1,4 +1,5 @@
-// Where the encoder is, and what became of the output file.
+// Where the encoder is, what became of the output file, and the first bytes
+// of the input.
 #pragma once
 
 #include <cstdint>

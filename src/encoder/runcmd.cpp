@@ -141,7 +141,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     std::string_view raw(buffer.data(), static_cast<size_t>(n));
     const std::string nulFree = StripNuls(raw);
     if (auto progress = scanner.Feed(nulFree)) {
-      inputRead = ReadNumber(*progress) >= 99;
+      inputRead = ReadNumber(scanner.Latest()) >= 99;
       // The encoder's own percentage is its place in the whole input: in a
       // clip it neither starts at 0 nor reaches 100.
       std::string status;

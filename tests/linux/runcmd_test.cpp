@@ -268,8 +268,12 @@ TEST_F(EncoderRun, EncoderSpinningAtTheEndOfATransportStreamClipIsLeftAfterFiveS
   job.clipMode = 1;
   job.startText = "5";
   job.lengthText = "7";
+  EncoderCommand command;
+  command.argv = MakeArgs(encoder, job);
+  RunOptions options;
+  options.timeoutSecs = 30;  // should the net miss it, the test still ends
   auto begun = std::chrono::steady_clock::now();
-  RunOutcome out = Convert(job);
+  RunOutcome out = Run(command, options);
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   RecordProperty("hung_seconds", std::to_string(took));
   EXPECT_EQ(out.end, RunEnd::Hung) << out.tail;

@@ -192,7 +192,9 @@ TEST(RunCmd, ChildThatNeitherWritesNorExitsAtItsEndIsLeft) {
     int limitMs;
     RunEnd end;
   };
+  // Its last status lines, read at once, and the words after them.
   const std::string spin =
+      "Pos:   5.4s    247f (98%)  0.00fps Trem:   0min   0mb  A-V:-0.032 [61:106]\r"
       "Pos:   5.4s    248f (99%)  0.00fps Trem:   0min   0mb  A-V:-0.034 [61:106]\r\n"
       "TS_PARSE: COULDN'T SYNC\n";
   const Case cases[] = {
