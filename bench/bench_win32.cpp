@@ -175,6 +175,7 @@ const char* EndName(vorelda::RunEnd end) {
     case vorelda::RunEnd::OutputEnded: return "ended";
     case vorelda::RunEnd::Aborted: return "aborted";
     case vorelda::RunEnd::TimedOut: return "timed-out";
+    case vorelda::RunEnd::Hung: return "hung";
   }
   return "?";
 }

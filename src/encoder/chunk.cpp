@@ -81,14 +81,18 @@ std::optional<std::string> ProgressScanner::Feed(std::string_view chunk) {
 
   // Only what may begin a later progress text waits for the next chunk: not
   // a second complete one in this chunk.
+  const size_t start = open + kOpen.size();
+  latest_ = text.substr(start, close - start);
   size_t from = close + 1;
   size_t lastOpen = text.rfind(kOpen);
   if (lastOpen != std::string::npos && lastOpen > close) {
     size_t lastClose = text.find(')', lastOpen + kOpen.size());
-    if (lastClose != std::string::npos) from = lastClose + 1;
+    if (lastClose != std::string::npos) {
+      from = lastClose + 1;
+      latest_ = text.substr(lastOpen + kOpen.size(), lastClose - lastOpen - kOpen.size());
+    }
   }
   carry_ = Unfinished(text, from);
-  const size_t start = open + kOpen.size();
   return text.substr(start, close - start);
 }
 

@@ -29,9 +29,14 @@ class ProgressScanner {
   // reported, when that line had them.
   std::optional<double> Seconds() const { return seconds_; }
 
+  // The newest complete progress text fed so far: the last of its chunk,
+  // where Feed reports the first.
+  const std::string& Latest() const { return latest_; }
+
  private:
   std::string carry_;  // the unfinished status line, or the tail that may start one
   std::optional<double> seconds_;
+  std::string latest_;
 };
 
 // The status line for a progress text: "正在转换, 已转换" + progress + ".".

@@ -14,6 +14,7 @@ constexpr std::string_view kSize = "size:";
 constexpr std::string_view kNoOutput = "Cannot open output file";
 constexpr std::string_view kNoDemuxer = "Cannot open demuxer.";
 constexpr std::string_view kNoInput = "Cannot open file/device.";
+constexpr std::string_view kNoVideo = "Video stream is mandatory!";
 
 bool Has(std::string_view text, std::string_view what) {
   return text.find(what) != std::string_view::npos;
@@ -72,7 +73,20 @@ EncoderWords ReadEncoderWords(std::string_view tail) {
   words.outputUnwritable = Has(tail, kNoOutput);
   words.unknownFormat = Has(tail, kNoDemuxer);
   words.inputUnreadable = Has(tail, kNoInput);
+  words.noVideo = Has(tail, kNoVideo);
   return words;
+}
+
+bool SummarySpotter::Feed(std::string_view chunk) {
+  if (seen_) return true;
+  // The summary opens with its video line, or its audio line when the run
+  // copied no video; both markers have the same length.
+  static_assert(kVideoSummary.size() == kAudioSummary.size());
+  carry_ += chunk;
+  seen_ = Has(carry_, kVideoSummary) || Has(carry_, kAudioSummary);
+  const size_t keep = kVideoSummary.size() - 1;
+  if (carry_.size() > keep) carry_.erase(0, carry_.size() - keep);
+  return seen_;
 }
 
 std::string LastLines(std::string_view tail, size_t maxLines) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "encoder/chunk.h"
+#include "encoder/lastwords.h"
+#include "encoder/numbers.h"
 
 namespace vorelda {
 namespace {
@@ -87,6 +89,12 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
   std::string shown;  // the status text this run last set
   bool quietSinceExit = false;
   Clock::time_point quietFrom;
+  // The encoder's end: its summary, or its place in the input at the last
+  // byte. Some encoders stay there, spinning, instead of exiting.
+  SummarySpotter summary;
+  bool summarySeen = false;
+  bool inputRead = false;
+  Clock::time_point lastOutput = started;
 
   out.end = RunEnd::OutputEnded;
   for (;;) {
@@ -112,6 +120,10 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
         } else if (Clock::now() - quietFrom > std::chrono::milliseconds(options.exitGraceMs)) {
           break;
         }
+      } else if ((summarySeen || inputRead) && options.hungAfterEndMs > 0 &&
+                 Clock::now() - lastOutput > std::chrono::milliseconds(options.hungAfterEndMs)) {
+        out.end = RunEnd::Hung;
+        break;
       }
       continue;
     }
@@ -119,6 +131,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     long n = child.Read(buffer.data(), chunkSize);
     if (n <= 0) break;
     quietSinceExit = false;
+    lastOutput = Clock::now();
     host.ProcessEvents();
     if (timedOut()) {
       out.end = RunEnd::TimedOut;
@@ -128,6 +141,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     std::string_view raw(buffer.data(), static_cast<size_t>(n));
     const std::string nulFree = StripNuls(raw);
     if (auto progress = scanner.Feed(nulFree)) {
+      inputRead = ReadNumber(scanner.Latest()) >= 99;
       // The encoder's own percentage is its place in the whole input: in a
       // clip it neither starts at 0 nor reaches 100.
       std::string status;
@@ -142,6 +156,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       }
     }
     tail.Append(nulFree);
+    summarySeen = summary.Feed(nulFree);
     if (options.keepAll) out.text += child.Decode(TrimBlanks(nulFree));
 
     if (host.AbortRequested()) {

@@ -28,6 +28,8 @@ struct RunOptions {
   int gatherMs = 0;          // pause after a read that emptied the pipe
   int exitGraceMs = 500;     // silence tolerated after the child has exited
   double clipSeconds = 0;    // a clip's length: progress counts the clip; 0 for a whole file
+  int hungAfterEndMs = 5000;  // silence tolerated from a running child once it has written
+                              // its closing summary or read its whole input; 0 or less: no limit
 };
 
 enum class RunEnd {
@@ -38,6 +40,7 @@ enum class RunEnd {
   OutputEnded,   // the output ended: the normal end
   Aborted,       // the abort flag was seen
   TimedOut,      // the time limit passed
+  Hung,          // the child came to its end, then neither wrote nor exited
 };
 
 struct RunOutcome {
@@ -50,7 +53,11 @@ struct RunOutcome {
 };
 
 // Runs the command, reading its output chunkSize bytes at a time until the
-// output ends, the abort flag is seen or the time limit passes. The status
+// output ends, the abort flag is seen, the time limit passes or the child
+// hangs at its end: once it has written its closing summary, or shown a
+// progress of 99 % or more (its place in the input), it neither writes nor
+// exits for hungAfterEndMs. A hung child is left running: ending it is the
+// caller's business, as on an abort. The status
 // line shows each new progress text; in a clip, the share of the clip that
 // the encoder's "Pos:" seconds have reached. Texts of the result:
 // "" for an empty command, "CreatePipe failed. Error: N.",

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "encoder/numbers.h"
+#include "encoder/probe.h"
 
 namespace vorelda {
 namespace {
@@ -55,6 +56,8 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const F
       return Failed("文件名含代码页外字符");
     case RunEnd::TimedOut:
       return Failed("mencoder超时");
+    case RunEnd::Hung:
+      return Failed("mencoder完成后未退出");
     case RunEnd::Aborted:
     case RunEnd::OutputEnded:
       break;
@@ -73,6 +76,7 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const F
     if (words.outputUnwritable) return Failed("无法写入输出文件");
     if (words.unknownFormat) return Failed("无法识别的视频格式");
     if (words.inputUnreadable) return Failed("无法打开输入视频");
+    if (words.noVideo) return Failed("文件没有视频流, 无法转换");
     return Failed("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")");
   }
   if (output.state == FileState::Missing) return Failed("没有生成输出文件");
@@ -104,7 +108,11 @@ void Controller::Start(const EncoderJob& job) {
   platform_.SetBusy(true);
 
   EncoderLocation where = platform_.Encoder();
-  EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, job);
+  // The encoder's own transport-stream demuxer loses its way in clips of
+  // H.264 streams; its libavformat one does not.
+  EncoderJob asked = job;
+  asked.lavfDemuxer = IsTransportStream(platform_.InputHead(job.input, kProbeBytes));
+  EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, asked);
   std::unique_ptr<Child> child = platform_.NewChild();
   HostAdapter host(platform_, aborted_);
   RunOptions run = options;

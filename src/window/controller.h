@@ -35,6 +35,8 @@ class ControllerPlatform {
   virtual void KillProc(const std::string& imageName) = 0;  // own children only
   virtual EncoderLocation Encoder() = 0;
   virtual FileFacts OutputFile(const std::string& path) = 0;
+  // The first bytes of a file, at most maxBytes; empty when it cannot be read.
+  virtual std::string InputHead(const std::string& path, size_t maxBytes) = 0;
 };
 
 // The run Start asks for: 256-byte chunks, no time limit, only a tail kept.

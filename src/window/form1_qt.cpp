@@ -221,4 +221,8 @@ EncoderLocation Form1::Encoder() { return LocateEncoder(); }
 
 FileFacts Form1::OutputFile(const std::string& path) { return ProbeFile(path); }
 
+std::string Form1::InputHead(const std::string& path, size_t maxBytes) {
+  return ReadHead(path, maxBytes);
+}
+
 }  // namespace vorelda

@@ -112,4 +112,8 @@ EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
 
 FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
 
+std::string Win32Platform::InputHead(const std::string& path, size_t maxBytes) {
+  return ReadHead(path, maxBytes);
+}
+
 }  // namespace vorelda

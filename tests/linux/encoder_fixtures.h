@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -78,25 +79,64 @@ inline std::string Capture(const std::string& shellCommand) {
   return out;
 }
 
-// A test video of `seconds` at 160x120, 25 fps, FLV video with MP3 sound
-// (a 440 Hz tone), or without a sound track. Made once per folder and name:
-// later calls, also from other test processes, reuse it. Returns false when
-// ffmpeg failed.
-inline bool MakeVideo(const std::string& path, int seconds, bool sound = true) {
+// Runs ffmpeg with the given options (quoted for the shell) to make `path`,
+// once per name: later calls, also from other test processes, reuse it. The
+// file is written beside the target and renamed, so a parallel test never
+// sees half a file. Returns false when ffmpeg failed.
+inline bool MakeWithFfmpeg(const std::string& path, const std::string& options) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return true;
-  // Written beside the target and renamed, so a parallel test never sees
-  // half a file.
-  std::string part = path + ".part" + std::to_string(getpid()) + ".flv";
-  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25";
-  cmd += sound ? " -f lavfi -i sine=frequency=440 -c:a mp3" : " -an";
-  cmd += " -t " + std::to_string(seconds) + " -c:v flv1 " + ShellQuote(part) +
-         " </dev/null >/dev/null 2>&1";
+  size_t dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
+  std::string part = path + ".part" + std::to_string(getpid()) + ext;
+  std::string cmd = "ffmpeg -nostdin -loglevel error -y " + options + " " + ShellQuote(part) +
+                    " </dev/null >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) {
     std::remove(part.c_str());
     return false;
   }
   return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+// A test video of `seconds` at 160x120, 25 fps, FLV video with MP3 sound
+// (a 440 Hz tone), or without a sound track.
+inline bool MakeVideo(const std::string& path, int seconds, bool sound = true) {
+  std::string options = "-f lavfi -i testsrc=size=160x120:rate=25";
+  options += sound ? " -f lavfi -i sine=frequency=440 -c:a mp3" : " -an";
+  return MakeWithFfmpeg(path, options + " -t " + std::to_string(seconds) + " -c:v flv1 -f flv");
+}
+
+// ffmpeg's input options for sound that tells the time: second n plays a
+// tone of 300 + 100 n Hz, so the first moments of an output say where in
+// the input it began.
+inline std::string TimedTone() {
+  return "-f lavfi -i 'aevalsrc=sin(2*PI*(300+100*floor(t))*t):s=44100'";
+}
+
+// A 20 s H.264/AAC MPEG transport stream with TimedTone() sound, in 188-byte
+// packets, or with camcorder the 192-byte ones of .m2ts files.
+inline bool MakeTransportStream(const std::string& path, bool camcorder) {
+  return MakeWithFfmpeg(path, "-f lavfi -i testsrc=size=160x120:rate=25 " + TimedTone() +
+                                  " -t 20 -c:v libx264 -c:a aac -f mpegts" +
+                                  (camcorder ? " -mpegts_m2ts_mode 1" : ""));
+}
+
+// The pitch of the first half second of an audio file in Hz, from its zero
+// crossings; negative when ffmpeg decoded nothing.
+inline double OpeningHz(const std::string& path) {
+  std::string pcm = Capture("ffmpeg -nostdin -v error -i " + ShellQuote(path) +
+                            " -t 0.5 -ac 1 -f s16le - 2>/dev/null");
+  if (pcm.size() < 4) return -1;
+  size_t crossings = 0;
+  int16_t last = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    int16_t sample;
+    std::memcpy(&sample, pcm.data() + i, 2);
+    if (i > 0 && (sample < 0) != (last < 0)) ++crossings;
+    last = sample;
+  }
+  // Two crossings a period: over half a second, as many as the frequency.
+  return static_cast<double>(crossings);
 }
 
 // The playing time of an audio file in seconds: the sum of its packet

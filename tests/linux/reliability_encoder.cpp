@@ -19,6 +19,9 @@
 //               output and stays silent for a minute
 //   lastchunk   several progress lines, then after a pause a last one,
 //               "f (100%)", alone; exit 0
+//   hang        progress, the -o file and the closing summary, then silence
+//               for a minute, deaf to SIGTERM, as the real encoder spins
+//               after some clips
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -169,6 +172,15 @@ int main(int argc, char** argv) {
     WriteFile(output, "ID3-stand-in-audio");
     SleepMs(200);  // the last line comes alone, as the last chunk
     Say(StatusLine(25, 100));
+    return 0;
+  }
+  if (mode == "hang") {
+    signal(SIGTERM, SIG_IGN);
+    for (int frame = 1; frame <= 20; ++frame) Say(StatusLine(frame, frame * 5));
+    WriteFile(output, "ID3-stand-in-audio");
+    Say("\nVideo stream:   61.314 kbit/s  (7664 B/s)  size: 41540 bytes  5.420 secs  248 frames\n"
+        "\nAudio stream:  106.959 kbit/s  (13369 B/s)  size: 18 bytes  7.001 secs\n");
+    SleepMs(60000);
     return 0;
   }
   std::fprintf(stderr, "unknown RELIABILITY_MODE '%s'\n", mode.c_str());

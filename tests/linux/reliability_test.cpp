@@ -382,6 +382,63 @@ TEST_F(Reliability, VideoWithoutSoundSaysSo) {
   EXPECT_NE(Tip(*form).find("Video stream:"), std::string::npos) << Tip(*form);
 }
 
+TEST_F(Reliability, SoundWithoutVideoSaysSo) {
+  // The encoder needs a video stream to copy: a file of sound alone stops it.
+  std::string input = dir / "tone.m4a";
+  ASSERT_TRUE(MakeWithFfmpeg(input, TimedTone() + " -t 3 -c:a aac -f ipod"));
+  Fields(input, input + ".mp3");
+  EXPECT_EQ(Start(), kFailed + "文件没有视频流, 无法转换");
+  EXPECT_NE(Tip(*form).find("Video stream is mandatory!"), std::string::npos) << Tip(*form);
+}
+
+std::string TransportStream(bool camcorder) {
+  std::string path = std::string(RELIABILITY_VIDEO_DIR) + (camcorder ? "/timed.m2ts" : "/timed.ts");
+  fs::create_directories(RELIABILITY_VIDEO_DIR);
+  EXPECT_TRUE(MakeTransportStream(path, camcorder));
+  return path;
+}
+
+TEST_F(Reliability, TransportStreamClipsStartWhereAsked) {
+  // The encoder's own demuxer never ends such a clip and starts it at 0 s.
+  for (bool camcorder : {false, true}) {
+    SCOPED_TRACE(camcorder ? "192-byte packets" : "188-byte packets");
+    std::string input = dir / (camcorder ? "clip.m2ts" : "clip.ts");
+    fs::copy_file(TransportStream(camcorder), input);
+    Fields(input, input + ".mp3");
+    Clip(true, "5", "7");
+    auto began = Clock::now();
+    EXPECT_EQ(Start(), kDone);
+    EXPECT_LT(Seconds(Clock::now() - began), 5.0);
+    EXPECT_NEAR(AudioSeconds(input + ".mp3"), 7.0, 0.3);
+    EXPECT_NEAR(OpeningHz(input + ".mp3"), 800, 50) << "the tone of the input's sixth second";
+  }
+}
+
+TEST_F(Reliability, OnlyTransportStreamsChangeTheCommandLine) {
+  // What the encoder is given, by the content of the input (not its name).
+  std::string args = dir / "args";
+  setenv("RELIABILITY_ARGS", args.c_str(), 1);
+  StandIn("record");
+  std::string mpegPs = dir / "ps.mpg";
+  ASSERT_TRUE(MakeWithFfmpeg(mpegPs, "-f lavfi -i testsrc=size=160x120:rate=25 " + TimedTone() +
+                                         " -t 2 -c:v mpeg2video -c:a mp2 -f vob"));
+  std::string disguised = dir / "ts.flv";
+  fs::copy_file(TransportStream(false), disguised);
+  const struct {
+    std::string input;
+    bool lavf;
+  } cases[] = {{Video(), false}, {mpegPs, false}, {TransportStream(true), true}, {disguised, true}};
+  for (const auto& c : cases) {
+    Fields(c.input, dir / "out.mp3");
+    Clip(false);
+    EXPECT_EQ(Start(), kDone) << c.input;
+    std::vector<std::string> expected = {"-oac", "mp3lame", "-ovc", "copy", "-of", "rawaudio"};
+    if (c.lavf) expected.insert(expected.end(), {"-demuxer", "lavf"});
+    expected.insert(expected.end(), {c.input, "-o", dir / "out.mp3"});
+    EXPECT_EQ(Lines(ReadFile(args)), expected) << c.input;
+  }
+}
+
 TEST_F(Reliability, DiskThatFillsUpIsNotADoneConversion) {
   // Room for the input and a few KiB: the encoder ignores its write errors,
   // exits 0 and its summary reports the whole size.
@@ -695,6 +752,25 @@ TEST_F(Reliability, EncoderThatClosesItsOutputButLingersIsNotASuccess) {
   EXPECT_LT(Seconds(Clock::now() - began), 10.0);
   EXPECT_TRUE(LiveChildren().empty());
   EXPECT_EQ(ReadFile(output), "partial");
+}
+
+TEST_F(Reliability, EncoderThatHangsAfterItsSummaryIsEnded) {
+  StandIn("hang");
+  std::string output = dir / "in.flv.mp3";
+  Fields(dir / "in.flv", output);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(100);
+  auto began = Clock::now();
+  EXPECT_EQ(Start(), kFailed + "mencoder完成后未退出");
+  double took = Seconds(Clock::now() - began);
+  RecordProperty("run_seconds", std::to_string(took));
+  EXPECT_GT(took, 4.5);
+  EXPECT_LT(took, 6.5);
+  EXPECT_GT(ticks, 30) << "the window was served while it waited";
+  EXPECT_TRUE(LiveChildren().empty()) << "the encoder is gone";
+  EXPECT_EQ(ReadFile(output), "ID3-stand-in-audio") << "its file stays";
 }
 
 // ---------------------------------------------------------------------------

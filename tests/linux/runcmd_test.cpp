@@ -259,6 +259,46 @@ TEST_F(EncoderRun, AbortAfterTheFirstProgressEndsTheEncoder) {
   EXPECT_LT(seconds, 80.0) << "the encoder did not run to its end";
 }
 
+TEST_F(EncoderRun, EncoderSpinningAtTheEndOfATransportStreamClipIsLeftAfterFiveSeconds) {
+  // Its own demuxer reads such a clip to the end of the input, says so
+  // ("(99%)", "TS_PARSE: COULDN'T SYNC") and spins there without a summary;
+  // its libavformat one ends the clip where asked.
+  std::string stream = std::string(VORELDA_FIXTURE_DIR) + "/timed.ts";
+  ASSERT_TRUE(MakeTransportStream(stream, false));
+  EncoderJob job;
+  job.input = stream;
+  job.output = dir / "own.mp3";
+  job.clipMode = 1;
+  job.startText = "5";
+  job.lengthText = "7";
+  EncoderCommand command;
+  command.argv = MakeArgs(encoder, job);
+  RunOptions options;
+  options.timeoutSecs = 30;  // should the net miss it, the test still ends
+  auto begun = std::chrono::steady_clock::now();
+  RunOutcome out = Run(command, options);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  RecordProperty("hung_seconds", std::to_string(took));
+  EXPECT_EQ(out.end, RunEnd::Hung) << out.tail;
+  EXPECT_EQ(out.exit.kind, ChildExit::Running);
+  EXPECT_GT(took, 5.0);
+  EXPECT_LT(took, 7.0);
+  EXPECT_GT(host.events, 100) << "the window was served while it spun";
+  KillProc("mencoder");
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!OwnChildren().empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(OwnChildren().empty()) << "the spinning encoder is gone";
+  EXPECT_EQ(ProbeFile(job.output).state, FileState::HasData) << "its file stays";
+
+  job.output = dir / "lavf.mp3";
+  job.lavfDemuxer = true;
+  out = Convert(job);
+  EXPECT_EQ(out.end, RunEnd::OutputEnded);
+  EXPECT_EQ(out.exit.code, 0) << out.tail;
+  EXPECT_NEAR(AudioSeconds(job.output), 7.0, 0.3);
+}
+
 TEST_F(EncoderRun, ChildGetsNoInputAndDefaultSigpipeWhileThisProgramIgnoresIt) {
   RunOptions options;
   options.timeoutSecs = 5;
@@ -363,6 +403,20 @@ TEST_F(EncoderRun, LocatesTheEncoderAndProbesFilesWithoutOpeningThem) {
   EXPECT_EQ(ProbeFile(dir / "folder").state, FileState::Missing);
   EXPECT_EQ(ProbeFile(dir / "empty").state, FileState::Empty);
   EXPECT_EQ(ProbeFile(dir / "data").state, FileState::HasData);
+}
+
+TEST_F(EncoderRun, ReadsTheHeadOfRegularFilesOnly) {
+  { std::ofstream(dir / "big") << std::string(10000, 'a') + "b"; }
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ReadHead(dir / "big", 8192), std::string(8192, 'a'));
+  EXPECT_EQ(ReadHead(dir / "big", 20000).size(), 10001u);
+  EXPECT_EQ(ReadHead(dir / "none", 8192), "");
+  EXPECT_EQ(ReadHead(dir / "folder", 8192), "");
+  // A named pipe with no writer would block a reader: it is not waited for.
+  auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadHead(dir / "fifo", 8192), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
 }
 
 TEST(EncoderDecode, InvalidUtf8IsReplaced) {

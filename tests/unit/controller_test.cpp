@@ -43,6 +43,10 @@ struct FakePlatform : ControllerPlatform {
   void KillProc(const std::string& name) override { kills.push_back(name); }
   EncoderLocation Encoder() override { return {"C:\\t", "/opt/t/mencoder", "mencoder.exe"}; }
   FileFacts OutputFile(const std::string&) override { return output; }
+  std::string inputHead;  // the first bytes of every input
+  std::string InputHead(const std::string&, size_t maxBytes) override {
+    return inputHead.substr(0, maxBytes);
+  }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
@@ -180,6 +184,9 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
       {"disk full before the first byte", Ends(0, kSummary), empty,
        "转换失败!!! 输出不完整, 磁盘可能已满"},
       {"all the summary's bytes", Ends(0, kSummary), whole, "转换完成!!!"},
+      {"sound without video",
+       Ends(1, "[lavf] stream 0: audio (aac), -aid 0, -alang und\nVideo stream is mandatory!\n\nExiting...\n"),
+       none, "转换失败!!! 文件没有视频流, 无法转换"},
       {"words without the exit code they go with", Ends(0, "Cannot open demuxer.\n"),
        {FileState::HasData, 5}, "转换完成!!!"},
   };
@@ -193,6 +200,41 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
     EXPECT_FALSE(ctl.Running()) << c.name;
     EXPECT_EQ(p.busy.back(), false) << c.name;
   }
+}
+
+TEST(Controller, TransportStreamsAreReadWithLavf) {
+  std::string ts;
+  for (int i = 0; i < 40; ++i) ts += '\x47' + std::string(187, '\x11');
+  FakePlatform p;
+  p.inputHead = ts;
+  Controller ctl(p);
+  ctl.Start(Job(1, "5", "7"));
+  ASSERT_EQ(p.commands.size(), 1u);
+  EXPECT_EQ(p.commands[0].cmdLine,
+            R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio  -ss 5 -endpos 7 -demuxer lavf "C:\v\a.flv"  -o "C:\v\a.flv.mp3")");
+
+  // Anything else keeps the command as it was.
+  p.inputHead = "FLV\x01\x05" + std::string(4000, '\x11');
+  ctl.Start(Job(1, "5", "7"));
+  ASSERT_EQ(p.commands.size(), 2u);
+  EXPECT_EQ(p.commands[1].cmdLine.find("-demuxer"), std::string::npos) << p.commands[1].cmdLine;
+}
+
+TEST(Controller, EncoderThatHangsAfterItsSummaryIsEnded) {
+  FakePlatform p;
+  p.script = [](FakeChild& c) {
+    c.exit = {ChildExit::Running, 0};
+    c.idleSleepMs = 5;
+    c.script = {Out("Pos: 6.9s 173f (99%)\r"), Out(kSummary)};
+    for (int i = 0; i < 1000; ++i) c.script.push_back(Quiet());
+  };
+  Controller ctl(p);
+  ctl.options.hungAfterEndMs = 100;
+  ctl.Start(Job());
+  EXPECT_EQ(ctl.LastRun().end, RunEnd::Hung);
+  EXPECT_EQ(p.Last(), "转换失败!!! mencoder完成后未退出");
+  EXPECT_EQ(p.kills, std::vector<std::string>{"mencoder.exe"});
+  EXPECT_EQ(p.busy.back(), false);
 }
 
 TEST(Controller, StatusTipHoldsTheEncodersLastWords) {

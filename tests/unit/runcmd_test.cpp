@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,62 @@ TEST(RunCmd, TimeLimitAppliesWhileSilent) {
   EXPECT_EQ(out.end, RunEnd::TimedOut);
   EXPECT_EQ(out.text, "Timeout");
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(RunCmd, ChildThatNeitherWritesNorExitsAtItsEndIsLeft) {
+  // Each Quiet() step is 10 ms of silence.
+  struct Case {
+    const char* name;
+    ChildExit::Kind kind;
+    std::vector<std::string> outputs;
+    int gap;    // quiet steps between two outputs
+    int after;  // quiet steps after the last
+    int limitMs;
+    RunEnd end;
+  };
+  // Its last status lines, read at once, and the words after them.
+  const std::string spin =
+      "Pos:   5.4s    247f (98%)  0.00fps Trem:   0min   0mb  A-V:-0.032 [61:106]\r"
+      "Pos:   5.4s    248f (99%)  0.00fps Trem:   0min   0mb  A-V:-0.034 [61:106]\r\n"
+      "TS_PARSE: COULDN'T SYNC\n";
+  const Case cases[] = {
+      {"the summary's first words cut by a chunk boundary", ChildExit::Running,
+       {"Pos: 6.9s 173f (55%)\r\nVid", "eo stream: 1 kbit/s size: 5 bytes\n"}, 3, 1000, 200,
+       RunEnd::Hung},
+      // The encoder's own transport-stream demuxer stays there after some clips.
+      {"no summary, but its place in the input at the end", ChildExit::Running, {spin}, 0, 1000,
+       200, RunEnd::Hung},
+      {"silence short of the end: an encoder may think for long", ChildExit::Running,
+       {"Pos: 1.0s 25f ( 9%)\r"}, 0, 25, 200, RunEnd::OutputEnded},
+      {"output after the summary restarts the wait", ChildExit::Exited,
+       {"Audio stream: 1 kbit/s size: 5 bytes 1.0 secs\n", "Exiting", "...", "\n"}, 15, 0, 300,
+       RunEnd::OutputEnded},
+      {"no limit when it is 0", ChildExit::Running, {spin}, 0, 25, 0, RunEnd::OutputEnded},
+  };
+  for (const Case& c : cases) {
+    FakeChild child;
+    child.exit = {c.kind, 0};
+    child.idleSleepMs = 10;
+    for (const std::string& bytes : c.outputs) {
+      if (!child.script.empty())
+        for (int i = 0; i < c.gap; ++i) child.script.push_back(Quiet());
+      child.script.push_back(Out(bytes));
+    }
+    for (int i = 0; i < c.after; ++i) child.script.push_back(Quiet());
+    RunOptions options;
+    options.hungAfterEndMs = c.limitMs;
+    RecordingHost host;
+    auto begin = std::chrono::steady_clock::now();
+    RunOutcome out = RunCmd(Command(), options, child, host);
+    auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(out.end, c.end) << c.name;
+    EXPECT_EQ(child.closes, 1) << c.name;
+    if (c.end != RunEnd::Hung) continue;
+    EXPECT_EQ(out.exit.kind, ChildExit::Running) << c.name;
+    EXPECT_GE(took, std::chrono::milliseconds(200)) << c.name;
+    EXPECT_LT(took, std::chrono::seconds(2)) << c.name;
+    EXPECT_GT(host.events, 5) << c.name << ": the window was served while it waited";
+  }
 }
 
 TEST(RunCmd, NoTimeLimitWhenZero) {

@@ -13,7 +13,7 @@ function(vorelda_byte_list source target)
   file(CONFIGURE OUTPUT ${encoder_generated}/${target} CONTENT "${bytes}\n")
 endfunction()
 vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-transcript.txt encoder_transcript.inc)
-foreach(ending clip diskfull missing nosound notvideo readonly)
+foreach(ending clip diskfull hang missing nosound notvideo readonly soundonly)
   vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-${ending}.txt transcript_${ending}.inc)
 endforeach()
 

@@ -27,6 +27,8 @@
 //                   "spawned pid N" and exits 0 at once.
 //   short[:N]       the recorded output like replay, but the file holds N
 //                   bytes (default 1) fewer than its closing summary says.
+//   hang            the recorded output like replay, summary included, then
+//                   neither writes nor exits for a minute.
 //
 // Endings recorded from the real encoder (fixtures/mencoder-NAME.txt),
 // replayed line by line, the last progress line held for half a second:
@@ -40,6 +42,10 @@
 //   missing         the input does not exist; exit 1, no output file.
 //   notvideo        a text file named .flv; exit 1, no output file.
 //   readonly        the output folder is read-only; exit 1, no output file.
+//   soundonly       an .m4a file, sound without video; exit 1, no output file.
+//   spin            -ss 5 -endpos 7 of an H.264/AAC transport stream: the
+//                   percentage reaches 99%, then the encoder spins without a
+//                   summary; here it sleeps a minute, leaving 93600 bytes.
 //
 // The other scenarios but fail write the file named after -o, when the
 // command line has one: a few bytes at the start, the rest at the end. Where
@@ -94,6 +100,15 @@ const unsigned char kNotVideoBytes[] = {
 const unsigned char kReadOnlyBytes[] = {
 #include "transcript_readonly.inc"
 };
+const unsigned char kSoundOnlyBytes[] = {
+#include "transcript_soundonly.inc"
+};
+const unsigned char kSpinBytes[] = {
+#include "transcript_hang.inc"
+};
+
+// How long the scenarios that hang stay, silent, before they exit.
+const DWORD kHangMs = 60000;
 
 // What the file named after -o holds at the end of an ending.
 enum class Leaves {
@@ -110,6 +125,7 @@ struct Ending {
   int exitCode;
   Leaves leaves;
   size_t fitted;
+  bool hangs = false;  // stays silent instead of exiting
 };
 
 #define VORELDA_BYTES(array) array, sizeof(array)
@@ -120,6 +136,8 @@ const Ending kEndings[] = {
     {"missing", VORELDA_BYTES(kMissingBytes), 1, Leaves::Nothing, 0},
     {"notvideo", VORELDA_BYTES(kNotVideoBytes), 1, Leaves::Nothing, 0},
     {"readonly", VORELDA_BYTES(kReadOnlyBytes), 1, Leaves::Nothing, 0},
+    {"soundonly", VORELDA_BYTES(kSoundOnlyBytes), 1, Leaves::Nothing, 0},
+    {"spin", VORELDA_BYTES(kSpinBytes), 0, Leaves::Fitted, 93600, true},
 };
 #undef VORELDA_BYTES
 
@@ -212,7 +230,8 @@ Request ParseRequest(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "-o") {
       if (i + 1 < args.size()) r.output = args[++i];
-    } else if (a == "-oac" || a == "-ovc" || a == "-of" || a == "-ss" || a == "-endpos") {
+    } else if (a == "-oac" || a == "-ovc" || a == "-of" || a == "-ss" || a == "-endpos" ||
+               a == "-demuxer") {
       ++i;
     } else if (r.input.empty() && (a.empty() || a[0] != '-')) {
       r.input = a;
@@ -293,6 +312,7 @@ int ReplayEnding(const Ending& ending, OutputFile* output) {
     at = end;
   }
   if (output) output->FillTo(target);
+  if (ending.hangs) Sleep(kHangMs);
   return ending.exitCode;
 }
 
@@ -492,6 +512,10 @@ int main() {
   } else if (Is(scenario, "long")) {
     code = Long(Number(scenario, 10), output);
     target = summary;
+  } else if (Is(scenario, "hang")) {
+    code = Replay();
+    output.FillTo(summary);
+    Sleep(kHangMs);
   } else if (Is(scenario, "grandchild")) {
     Out("MEncoder (fake): starting a helper\n");
     code = Spawn(ExePath(), Number(scenario, 60));

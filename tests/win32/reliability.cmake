@@ -31,6 +31,8 @@ if(TARGET vorelda AND TARGET fake_mencoder)
       NulAndInvalidBytesKeepTheWindowSane
       GrandchildHoldingThePipeDoesNotHoldTheRun
       EncoderThatClosesItsOutputButLingersIsAFailure
+      TransportStreamsAskForTheLavfDemuxer
+      EncoderThatHangsAtItsEndIsEndedAfterFiveSeconds
       TwoHundredRunsLeakNothing
       AbortWhileIdleTwiceAndDuringTheLastChunk)
     add_test(NAME win32.reliability.${name}

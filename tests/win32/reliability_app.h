@@ -71,6 +71,7 @@ class App {
   std::wstring File(const std::wstring& name) const { return dir_ + L"\\" + name; }
   DWORD Pid() const { return pi_.dwProcessId; }
   HANDLE Process() const { return pi_.hProcess; }
+  HWND Window() const { return form_; }
 
   // Copies the encoder to use next beside the program (None removes it)
   // and sets how it behaves: the fake's scenario or the other's mode.

@@ -320,6 +320,7 @@ TEST_F(Reliability, EndingsSayWhatWentWrong) {
       {"missing", L"转换失败!!! 无法打开输入视频", -1},
       {"notvideo", L"转换失败!!! 无法识别的视频格式", -1},
       {"readonly", L"转换失败!!! 无法写入输出文件", -1},
+      {"soundonly", L"转换失败!!! 文件没有视频流, 无法转换", -1},
       {"replay", kDone, 60140},  // a failure leaves nothing behind for the next run
   };
   ASSERT_TRUE(app_.Launch());
@@ -339,6 +340,39 @@ TEST_F(Reliability, EndingsSayWhatWentWrong) {
       EXPECT_EQ(static_cast<long long>(bytes.size()), c.bytes) << "the file stays as it was written";
     }
     TakeArgs();
+  }
+}
+
+// A transport stream, told by its content, is read with the encoder's
+// libavformat demuxer; every other input keeps its command line.
+TEST_F(Reliability, TransportStreamsAskForTheLavfDemuxer) {
+  std::string packets, camcorder;
+  for (int i = 0; i < 50; ++i) {
+    packets += "\x47" + std::string(187, '\x10');
+    camcorder += std::string(4, '\x01') + "\x47" + std::string(187, '\x10');
+  }
+  std::string flv = std::string("FLV\x01\x05\0\0\0\x09", 9) + std::string(9000, '\x10');
+  struct Case {
+    const wchar_t* name;
+    std::string bytes;
+    bool clip;
+    std::wstring options;  // what stands between "rawaudio " and the input
+  } cases[] = {
+      {L"clip.ts", packets, true, L" -ss 5 -endpos 7 -demuxer lavf "},
+      {L"whole.m2ts", camcorder, false, L"-demuxer lavf "},
+      {L"ts named.flv", packets, false, L"-demuxer lavf "},
+      {L"in.flv", flv, true, L" -ss 5 -endpos 7 "},
+      {L"in.flv", flv, false, L""},
+  };
+  ASSERT_TRUE(app_.Launch());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.name));
+    std::wstring input = app_.File(c.name);
+    ASSERT_TRUE(WriteBytes(input, c.bytes));
+    app_.SetPaths(input, input + L".mp3");
+    app_.SetClip(c.clip, L"5", L"7");
+    EXPECT_EQ(app_.RunToEnd(), kDone);
+    EXPECT_EQ(TakeArgs(), ToAnsiBytes(Expected(app_, c.options, input, input + L".mp3")));
   }
 }
 
@@ -517,6 +551,50 @@ TEST_F(Reliability, EncoderThatClosesItsOutputButLingersIsAFailure) {
   EXPECT_LT(GetTickCount() - began, 10000u);
   EXPECT_TRUE(WaitFor([&] { return app_.OwnEncoders().empty(); }, 10000))
       << "the lingering encoder was ended";
+}
+
+// Encoders that come to their end and neither write nor exit: the one that
+// wrote its summary, and the real encoder's spin at 99% of a transport-stream
+// clip. Each is ended five seconds after its last output, the window
+// answering all along, and its file stays.
+TEST_F(Reliability, EncoderThatHangsAtItsEndIsEndedAfterFiveSeconds) {
+  struct Case {
+    const char* scenario;
+    size_t bytes;
+  } cases[] = {{"hang", 60140}, {"spin", 93600}};
+  ASSERT_TRUE(app_.Launch());
+  std::wstring output = app_.File(L"in.flv.mp3");
+  app_.SetPaths(app_.File(L"in.flv"), output);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    app_.Use(Encoder::Fake, c.scenario);
+    DWORD began = GetTickCount();
+    app_.PostStart();
+    ASSERT_TRUE(WaitFor([&] { return !app_.OwnEncoders().empty(); }, 60000));
+    // Through the silence the window answers at once.
+    DWORD answered = 0, slowest = 0;
+    while (!IsFinal(app_.Status()) && GetTickCount() - began < 30000) {
+      DWORD asked = GetTickCount();
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutW(app_.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 2000,
+                              &result))
+        ++answered;
+      slowest = std::max(slowest, GetTickCount() - asked);
+      Sleep(100);
+    }
+    DWORD took = GetTickCount() - began;
+    RecordProperty(std::string(c.scenario) + "_ms", static_cast<int>(took));
+    EXPECT_EQ(app_.Status(), L"转换失败!!! mencoder完成后未退出") << Utf8(app_.Status());
+    EXPECT_GT(took, 5000u);
+    EXPECT_LT(took, 9000u) << "five seconds after a replay of about a second";
+    EXPECT_GT(answered, 30u);
+    EXPECT_LT(slowest, 1000u) << "the window kept serving its messages";
+    EXPECT_TRUE(WaitFor([&] { return app_.OwnEncoders().empty(); }, 2000)) << "the encoder is gone";
+    std::string bytes;
+    EXPECT_TRUE(ReadBytes(output, &bytes));
+    EXPECT_EQ(bytes.size(), c.bytes) << "the file stays as the encoder left it";
+    TakeArgs();
+  }
 }
 
 // ---------------------------------------------------------------------------
