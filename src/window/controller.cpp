@@ -108,10 +108,14 @@ void Controller::Start(const EncoderJob& job) {
   platform_.SetBusy(true);
 
   EncoderLocation where = platform_.Encoder();
-  // The encoder's own transport-stream demuxer loses its way in clips of
-  // H.264 streams; its libavformat one does not.
+  // The encoder's own transport-stream demuxer loses its way in clips: it
+  // never ends one of an H.264 stream and starts one of an MPEG-2 stream at
+  // the wrong second. Its libavformat one ends them right, but gets 44.1 kHz
+  // MP2 sound wrong, which the own demuxer reads right in a whole file: so
+  // only clips are read with it.
   EncoderJob asked = job;
-  asked.lavfDemuxer = IsTransportStream(platform_.InputHead(job.input, kProbeBytes));
+  asked.lavfDemuxer =
+      job.clipMode != 0 && IsTransportStream(platform_.InputHead(job.input, kProbeBytes));
   EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, asked);
   std::unique_ptr<Child> child = platform_.NewChild();
   HostAdapter host(platform_, aborted_);

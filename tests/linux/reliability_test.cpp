@@ -414,7 +414,7 @@ TEST_F(Reliability, TransportStreamClipsStartWhereAsked) {
   }
 }
 
-TEST_F(Reliability, OnlyTransportStreamsChangeTheCommandLine) {
+TEST_F(Reliability, OnlyClipsOfTransportStreamsChangeTheCommandLine) {
   // What the encoder is given, by the content of the input (not its name).
   std::string args = dir / "args";
   setenv("RELIABILITY_ARGS", args.c_str(), 1);
@@ -426,16 +426,20 @@ TEST_F(Reliability, OnlyTransportStreamsChangeTheCommandLine) {
   fs::copy_file(TransportStream(false), disguised);
   const struct {
     std::string input;
-    bool lavf;
+    bool transportStream;
   } cases[] = {{Video(), false}, {mpegPs, false}, {TransportStream(true), true}, {disguised, true}};
+  // Only a clip of a transport stream asks for the libavformat demuxer.
   for (const auto& c : cases) {
-    Fields(c.input, dir / "out.mp3");
-    Clip(false);
-    EXPECT_EQ(Start(), kDone) << c.input;
-    std::vector<std::string> expected = {"-oac", "mp3lame", "-ovc", "copy", "-of", "rawaudio"};
-    if (c.lavf) expected.insert(expected.end(), {"-demuxer", "lavf"});
-    expected.insert(expected.end(), {c.input, "-o", dir / "out.mp3"});
-    EXPECT_EQ(Lines(ReadFile(args)), expected) << c.input;
+    for (bool clip : {false, true}) {
+      Fields(c.input, dir / "out.mp3");
+      Clip(clip, "5", "7");
+      EXPECT_EQ(Start(), kDone) << c.input;
+      std::vector<std::string> expected = {"-oac", "mp3lame", "-ovc", "copy", "-of", "rawaudio"};
+      if (clip) expected.insert(expected.end(), {"-ss", "5", "-endpos", "7"});
+      if (clip && c.transportStream) expected.insert(expected.end(), {"-demuxer", "lavf"});
+      expected.insert(expected.end(), {c.input, "-o", dir / "out.mp3"});
+      EXPECT_EQ(Lines(ReadFile(args)), expected) << c.input << (clip ? " clip" : " whole");
+    }
   }
 }
 

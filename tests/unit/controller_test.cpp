@@ -213,11 +213,13 @@ TEST(Controller, TransportStreamsAreReadWithLavf) {
   EXPECT_EQ(p.commands[0].cmdLine,
             R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio  -ss 5 -endpos 7 -demuxer lavf "C:\v\a.flv"  -o "C:\v\a.flv.mp3")");
 
-  // Anything else keeps the command as it was.
+  // A whole transport stream, and anything else, keeps the command as it was.
+  ctl.Start(Job());
   p.inputHead = "FLV\x01\x05" + std::string(4000, '\x11');
   ctl.Start(Job(1, "5", "7"));
-  ASSERT_EQ(p.commands.size(), 2u);
-  EXPECT_EQ(p.commands[1].cmdLine.find("-demuxer"), std::string::npos) << p.commands[1].cmdLine;
+  ASSERT_EQ(p.commands.size(), 3u);
+  for (size_t i = 1; i < 3; ++i)
+    EXPECT_EQ(p.commands[i].cmdLine.find("-demuxer"), std::string::npos) << p.commands[i].cmdLine;
 }
 
 TEST(Controller, EncoderThatHangsAfterItsSummaryIsEnded) {

@@ -343,8 +343,8 @@ TEST_F(Reliability, EndingsSayWhatWentWrong) {
   }
 }
 
-// A transport stream, told by its content, is read with the encoder's
-// libavformat demuxer; every other input keeps its command line.
+// A clip of a transport stream, told by its content, is read with the
+// encoder's libavformat demuxer; every other run keeps its command line.
 TEST_F(Reliability, TransportStreamsAskForTheLavfDemuxer) {
   std::string packets, camcorder;
   for (int i = 0; i < 50; ++i) {
@@ -359,8 +359,9 @@ TEST_F(Reliability, TransportStreamsAskForTheLavfDemuxer) {
     std::wstring options;  // what stands between "rawaudio " and the input
   } cases[] = {
       {L"clip.ts", packets, true, L" -ss 5 -endpos 7 -demuxer lavf "},
-      {L"whole.m2ts", camcorder, false, L"-demuxer lavf "},
-      {L"ts named.flv", packets, false, L"-demuxer lavf "},
+      {L"clip.m2ts", camcorder, true, L" -ss 5 -endpos 7 -demuxer lavf "},
+      {L"ts named.flv", packets, true, L" -ss 5 -endpos 7 -demuxer lavf "},
+      {L"whole.m2ts", camcorder, false, L""},
       {L"in.flv", flv, true, L" -ss 5 -endpos 7 "},
       {L"in.flv", flv, false, L""},
   };
