@@ -42,6 +42,37 @@ std::string ClipRefusal(const EncoderJob& job) {
   return {};
 }
 
+std::string PathRefusalStatus(PathRefusal why) {
+  switch (why) {
+    case PathRefusal::None:
+      break;
+    case PathRefusal::NoShortName:
+      return Failed("文件名含特殊字符, 请改名");
+    case PathRefusal::InputMissing:
+      return Failed("无法打开输入视频");
+    case PathRefusal::OutputUnwritable:
+      return Failed("无法写入输出文件");
+  }
+  return {};
+}
+
+std::string PathRefusalTip(const CarriedPaths& paths) {
+  switch (paths.refusal) {
+    case PathRefusal::None:
+      break;
+    case PathRefusal::NoShortName:
+      return "这个名字里有系统代码页之外的字符, mencoder收不到;\n"
+             "这个磁盘又不保存短文件名 (8.3), 无法用短名代替。\n"
+             "请把文件或文件夹改名, 或移到别的磁盘 (如系统盘)。\n" +
+             paths.refused;
+    case PathRefusal::InputMissing:
+      return "找不到输入视频:\n" + paths.refused;
+    case PathRefusal::OutputUnwritable:
+      return "无法创建输出文件:\n" + paths.refused;
+  }
+  return {};
+}
+
 std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const FileFacts& output) {
   if (aborted) return kStatusAborted;
   switch (run.end) {
@@ -100,11 +131,20 @@ void Controller::Start(const EncoderJob& job) {
     return;
   }
 
+  EncoderLocation where = platform_.Encoder();
+  FileNames& names = platform_.Names();
+  const CarriedPaths carried = CarryPaths(where.programFolder, job, names);
+  if (carried.refusal != PathRefusal::None) {
+    platform_.SetStatus(PathRefusalStatus(carried.refusal));
+    platform_.SetStatusTip(PathRefusalTip(carried));
+    return;
+  }
+
   running_ = true;
   platform_.SetBusy(true);
 
-  EncoderLocation where = platform_.Encoder();
-  EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, job);
+  EncoderCommand command =
+      MakeEncoderCommand(carried.programFolder, where.encoderPath, carried.job);
   std::unique_ptr<Child> child = platform_.NewChild();
   HostAdapter host(platform_, aborted_);
   RunOptions run = options;
@@ -117,7 +157,9 @@ void Controller::Start(const EncoderJob& job) {
   bool aborted = aborted_ == -1;
   FileFacts output = aborted ? FileFacts{} : platform_.OutputFile(job.output);
   platform_.SetStatus(FinalStatus(aborted, last_, output));
-  platform_.SetStatusTip(LastLines(last_.tail, kTipLines));
+  // The encoder's words name the paths it was given: show the real names.
+  platform_.SetStatusTip(RealNames(LastLines(last_.tail, kTipLines), carried));
+  TidyOutput(carried, names);
 
   running_ = false;
   platform_.SetBusy(false);

@@ -4,6 +4,7 @@
 
 #include "window/layout_win32.h"
 #include "winsvc/killproc.h"
+#include "winsvc/shortname_win32.h"
 #include "winsvc/text_win32.h"
 
 namespace vorelda {
@@ -111,5 +112,7 @@ void Win32Platform::KillProc(const std::string& imageName) { vorelda::KillProc(i
 EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
 
 FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
+
+FileNames& Win32Platform::Names() { return Win32FileNames(); }
 
 }  // namespace vorelda
