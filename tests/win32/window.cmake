@@ -12,7 +12,15 @@ if(TARGET vorelda AND TARGET fake_mencoder)
   set(window_shot ${VORELDA_TEST_BIN}/vorelda-win32)
   add_test(NAME window_test
            COMMAND window_test $<TARGET_FILE:vorelda> $<TARGET_FILE:fake_mencoder> ${window_shot}.bmp)
-  set_tests_properties(window_test PROPERTIES TIMEOUT 600)
+  set_tests_properties(window_test PROPERTIES TIMEOUT 600 ENVIRONMENT VORELDA_EXPECT_CODE_PAGE=936)
+  # The names a code page lacks once more on a Western system (code page
+  # 1252), where the Chinese ones are among them. Alone: a process in
+  # another locale rewrites the prefix's regional settings.
+  add_test(NAME window_test.de_DE
+           COMMAND window_test $<TARGET_FILE:vorelda> $<TARGET_FILE:fake_mencoder>
+                   --gtest_filter=WindowTest.NamesOutsideTheCodePageArePickedDroppedAndConverted)
+  set_tests_properties(window_test.de_DE PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                       ENVIRONMENT "VORELDA_WINE_LOCALE=de_DE.UTF-8;VORELDA_EXPECT_CODE_PAGE=1252")
   # The screenshot as PNG, to look at.
   add_test(NAME window_screenshot COMMAND convert ${window_shot}.bmp ${window_shot}.png)
   set_tests_properties(window_screenshot PROPERTIES DEPENDS window_test)
