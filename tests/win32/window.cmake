@@ -28,6 +28,10 @@ if(TARGET vorelda AND TARGET fake_mencoder)
   add_test(NAME window_tooltip_screenshot
            COMMAND convert ${window_shot}-tooltip.bmp ${window_shot}-tooltip.png)
   set_tests_properties(window_tooltip_screenshot PROPERTIES DEPENDS window_test)
+  # The window after a run on a name the code page lacks, its tooltip showing.
+  add_test(NAME window_names_screenshot
+           COMMAND convert ${window_shot}-names.bmp ${window_shot}-names.png)
+  set_tests_properties(window_names_screenshot PROPERTIES DEPENDS window_test)
 else()
   message(WARNING "window_test needs the vorelda and fake_mencoder targets")
 endif()

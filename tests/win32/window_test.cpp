@@ -984,6 +984,15 @@ TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
   EXPECT_NE(words.find(L"File not found: '" + input + L"'"), std::wstring::npos)
       << "tooltip: " << words.size() << " chars";
   EXPECT_EQ(words.find(L'~'), std::wstring::npos) << "a short form in the tooltip";
+  if (!g_screenshot.empty()) {
+    RECT shot;
+    RECT tipRect;
+    GetWindowRect(form_, &shot);
+    GetWindowRect(tip, &tipRect);
+    UnionRect(&shot, &shot, &tipRect);
+    std::wstring path = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + L"-names.bmp";
+    EXPECT_TRUE(SaveBmp(path, shot));
+  }
   MoveMouseTo(0, 0);
 }
 
