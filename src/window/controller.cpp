@@ -22,6 +22,10 @@ class HostAdapter : public RunHost {
 
 std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
 
+// Reasons both a refused start and the encoder's own words can give.
+const char kInputUnreadable[] = "无法打开输入视频";
+const char kOutputUnwritable[] = "无法写入输出文件";
+
 }  // namespace
 
 RunOptions DefaultStartOptions() {
@@ -49,9 +53,9 @@ std::string PathRefusalStatus(PathRefusal why) {
     case PathRefusal::NoShortName:
       return Failed("文件名含特殊字符, 请改名");
     case PathRefusal::InputMissing:
-      return Failed("无法打开输入视频");
+      return Failed(kInputUnreadable);
     case PathRefusal::OutputUnwritable:
-      return Failed("无法写入输出文件");
+      return Failed(kOutputUnwritable);
   }
   return {};
 }
@@ -101,9 +105,9 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const F
     // The encoder's own words say what the person can do about it. The
     // output's is checked first: on a failed output it also says it could
     // not open a file.
-    if (words.outputUnwritable) return Failed("无法写入输出文件");
+    if (words.outputUnwritable) return Failed(kOutputUnwritable);
     if (words.unknownFormat) return Failed("无法识别的视频格式");
-    if (words.inputUnreadable) return Failed("无法打开输入视频");
+    if (words.inputUnreadable) return Failed(kInputUnreadable);
     return Failed("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")");
   }
   if (output.state == FileState::Missing) return Failed("没有生成输出文件");

@@ -538,6 +538,19 @@ class WindowTest : public ::testing::Test {
     VirtualFreeEx(pi_.hProcess, remote, 0, MEM_RELEASE);
   }
 
+  // The window and the tooltip over it, kept beside the tests as the
+  // screenshot's name with `suffix`, when a screenshot is asked for.
+  void ScreenshotWithTip(HWND tip, const std::wstring& suffix) {
+    if (g_screenshot.empty()) return;
+    RECT shot;
+    RECT tipRect;
+    GetWindowRect(form_, &shot);
+    GetWindowRect(tip, &tipRect);
+    UnionRect(&shot, &shot, &tipRect);
+    std::wstring path = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + suffix + L".bmp";
+    EXPECT_TRUE(SaveBmp(path, shot));
+  }
+
   void Screenshot(const std::wstring& path) {
     SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     RedrawWindow(form_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -786,15 +799,7 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
       EXPECT_NE(text.find(part), std::wstring::npos) << "tooltip: " << text.size() << " chars";
     EXPECT_EQ(text.find(L"Pos:"), std::wstring::npos) << "progress lines are left out";
     EXPECT_LE(std::count(text.begin(), text.end(), L'\n'), 9);
-    if (!g_screenshot.empty() && c.input == chinese) {
-      RECT shot;
-      RECT tipRect;
-      GetWindowRect(form_, &shot);
-      GetWindowRect(tip, &tipRect);
-      UnionRect(&shot, &shot, &tipRect);
-      std::wstring path = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + L"-tooltip.bmp";
-      EXPECT_TRUE(SaveBmp(path, shot));
-    }
+    if (c.input == chinese) ScreenshotWithTip(tip, L"-tooltip");
   }
 
   // A new run clears the last one's words: nothing to show while it goes.
@@ -984,15 +989,7 @@ TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
   EXPECT_NE(words.find(L"File not found: '" + input + L"'"), std::wstring::npos)
       << "tooltip: " << words.size() << " chars";
   EXPECT_EQ(words.find(L'~'), std::wstring::npos) << "a short form in the tooltip";
-  if (!g_screenshot.empty()) {
-    RECT shot;
-    RECT tipRect;
-    GetWindowRect(form_, &shot);
-    GetWindowRect(tip, &tipRect);
-    UnionRect(&shot, &shot, &tipRect);
-    std::wstring path = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + L"-names.bmp";
-    EXPECT_TRUE(SaveBmp(path, shot));
-  }
+  ScreenshotWithTip(tip, L"-names");
   MoveMouseTo(0, 0);
 }
 
