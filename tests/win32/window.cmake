@@ -28,6 +28,13 @@ if(TARGET vorelda AND TARGET fake_mencoder)
   add_test(NAME window_tooltip_screenshot
            COMMAND convert ${window_shot}-tooltip.bmp ${window_shot}-tooltip.png)
   set_tests_properties(window_tooltip_screenshot PROPERTIES DEPENDS window_test)
+  # The project's own Windows encoder on such a name, when it has been built.
+  add_test(NAME window_test.real_encoder
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_encoder.sh
+                   ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:window_test>
+                   $<TARGET_FILE:vorelda>)
+  set_tests_properties(window_test.real_encoder PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                       SKIP_RETURN_CODE 77)
   # The window after a run on a name the code page lacks, its tooltip showing.
   add_test(NAME window_names_screenshot
            COMMAND convert ${window_shot}-names.bmp ${window_shot}-names.png)

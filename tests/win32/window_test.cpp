@@ -993,6 +993,38 @@ TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
   MoveMouseTo(0, 0);
 }
 
+// The same with the project's own encoder, given as the encoder argument,
+// and a real video named in VORELDA_REAL_VIDEO (real_encoder.sh sets both).
+TEST_F(WindowTest, RealEncoderConvertsANameOutsideTheCodePage) {
+  char video[1024] = "";
+  DWORD n = GetEnvironmentVariableA("VORELDA_REAL_VIDEO", video, sizeof(video));
+  if (n == 0 || n >= sizeof(video)) GTEST_SKIP() << "VORELDA_REAL_VIDEO names no video";
+  const std::wstring home = dir_ + L"\\程序 🎵";
+  const std::wstring folder = dir_ + L"\\目录 🎵";
+  ASSERT_TRUE(CreateDirectoryW(home.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(g_vorelda.c_str(), (home + L"\\vorelda.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(g_encoder.c_str(), (home + L"\\mencoder.exe").c_str(), FALSE));
+  const std::wstring input = folder + L"\\歌曲 🎵 한국어.flv";
+  const std::wstring output = input + L".mp3";
+  ASSERT_TRUE(CopyFileW(WindowsPath(video).c_str(), input.c_str(), FALSE));
+  Launch(L"", home);
+  ASSERT_NE(form_, nullptr);
+
+  SetPaths(input, output);
+  Click("Command1");
+  ASSERT_TRUE(WatchStatusUntil(kDone, 120000))
+      << "last status: " << (seen_.empty() ? 0 : seen_.back().size()) << " chars";
+  EXPECT_TRUE(SawProgress());
+  const std::string mp3 = ReadBytes(output);
+  std::printf("the real encoder wrote %u bytes of MP3\n", static_cast<unsigned>(mp3.size()));
+  EXPECT_GT(mp3.size(), 10000u) << "five seconds of sound";
+  ASSERT_GE(mp3.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF) << "an MP3 frame first";
+  EXPECT_EQ(static_cast<unsigned char>(mp3[1]) & 0xE0, 0xE0);
+  EXPECT_EQ(TextOf(Control("Text1")), input);
+}
+
 TEST_F(WindowTest, DropDuringARunIsIgnored) {
   Launch(L"long:120");
   ASSERT_NE(form_, nullptr);
