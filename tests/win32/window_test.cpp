@@ -360,6 +360,13 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(CopyFileW(g_encoder.c_str(), (dir_ + L"\\mencoder.exe").c_str(), FALSE));
   }
 
+  // A folder made with the program and the encoder copied into it.
+  bool UnpackInto(const std::wstring& home) {
+    return CreateDirectoryW(home.c_str(), nullptr) &&
+           CopyFileW(g_vorelda.c_str(), (home + L"\\vorelda.exe").c_str(), FALSE) &&
+           CopyFileW(g_encoder.c_str(), (home + L"\\mencoder.exe").c_str(), FALSE);
+  }
+
   // Starts the program, from the scratch folder or from another one that
   // holds it and the encoder; the stand-in encoder it runs inherits the
   // environment set here.
@@ -922,12 +929,9 @@ TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
   if (GetEnvironmentVariableA("VORELDA_EXPECT_CODE_PAGE", codePage, sizeof(codePage)) > 0)
     ASSERT_EQ(GetACP(), std::strtoul(codePage, nullptr, 10)) << "not the locale the run asks for";
   const std::wstring home = dir_ + L"\\程序 🎵";
-  const std::wstring folder = dir_ + L"\\目录 🎵";
-  ASSERT_TRUE(CreateDirectoryW(home.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW(g_vorelda.c_str(), (home + L"\\vorelda.exe").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW(g_encoder.c_str(), (home + L"\\mencoder.exe").c_str(), FALSE));
-  const std::wstring input = folder + L"\\歌曲 🎵 한국어.flv";
+  const std::wstring input = dir_ + L"\\目录 🎵\\歌曲 🎵 한국어.flv";
+  ASSERT_TRUE(UnpackInto(home));
+  ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\目录 🎵").c_str(), nullptr));
   const std::wstring output = input + L".mp3";
   const std::string video("FLV\x01\x05\0\0\0\x09 video bytes", 22);
   ASSERT_TRUE(WriteBytes(input, video));
@@ -1000,12 +1004,9 @@ TEST_F(WindowTest, RealEncoderConvertsANameOutsideTheCodePage) {
   DWORD n = GetEnvironmentVariableA("VORELDA_REAL_VIDEO", video, sizeof(video));
   if (n == 0 || n >= sizeof(video)) GTEST_SKIP() << "VORELDA_REAL_VIDEO names no video";
   const std::wstring home = dir_ + L"\\程序 🎵";
-  const std::wstring folder = dir_ + L"\\目录 🎵";
-  ASSERT_TRUE(CreateDirectoryW(home.c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW(g_vorelda.c_str(), (home + L"\\vorelda.exe").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW(g_encoder.c_str(), (home + L"\\mencoder.exe").c_str(), FALSE));
-  const std::wstring input = folder + L"\\歌曲 🎵 한국어.flv";
+  const std::wstring input = dir_ + L"\\目录 🎵\\歌曲 🎵 한국어.flv";
+  ASSERT_TRUE(UnpackInto(home));
+  ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\目录 🎵").c_str(), nullptr));
   const std::wstring output = input + L".mp3";
   ASSERT_TRUE(CopyFileW(WindowsPath(video).c_str(), input.c_str(), FALSE));
   Launch(L"", home);
