@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Makes the Chinese locale and the Wine prefix once, before tests run in
-# parallel.
+# Makes the locales (Chinese, and German for a Western code page) and the
+# Wine prefix once, before tests run in parallel.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
-if [ ! -d "$LOCPATH/zh_CN.UTF-8" ]; then
-  mkdir -p "$LOCPATH"
-  localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null || [ -d "$LOCPATH/zh_CN.UTF-8" ]
-fi
+for locale in zh_CN de_DE; do
+  if [ ! -d "$LOCPATH/$locale.UTF-8" ]; then
+    mkdir -p "$LOCPATH"
+    localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8" 2>/dev/null || [ -d "$LOCPATH/$locale.UTF-8" ]
+  fi
+done
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1

@@ -23,6 +23,10 @@ class HostAdapter : public RunHost {
 
 std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
 
+// Reasons both a refused start and the encoder's own words can give.
+const char kInputUnreadable[] = "无法打开输入视频";
+const char kOutputUnwritable[] = "无法写入输出文件";
+
 }  // namespace
 
 RunOptions DefaultStartOptions() {
@@ -40,6 +44,37 @@ std::string ClipRefusal(const EncoderJob& job) {
   if (!std::isfinite(length) || length <= 0) return Failed("截取长度须大于0秒");
   double start = ReadNumber(job.startText);
   if (!std::isfinite(start) || start < 0) return Failed("开始时间不能小于0秒");
+  return {};
+}
+
+std::string PathRefusalStatus(PathRefusal why) {
+  switch (why) {
+    case PathRefusal::None:
+      break;
+    case PathRefusal::NoShortName:
+      return Failed("文件名含特殊字符, 请改名");
+    case PathRefusal::InputMissing:
+      return Failed(kInputUnreadable);
+    case PathRefusal::OutputUnwritable:
+      return Failed(kOutputUnwritable);
+  }
+  return {};
+}
+
+std::string PathRefusalTip(const CarriedPaths& paths) {
+  switch (paths.refusal) {
+    case PathRefusal::None:
+      break;
+    case PathRefusal::NoShortName:
+      return "这个名字里有系统代码页之外的字符, mencoder收不到;\n"
+             "这个磁盘又不保存短文件名 (8.3), 无法用短名代替。\n"
+             "请把文件或文件夹改名, 或移到别的磁盘 (如系统盘)。\n" +
+             paths.refused;
+    case PathRefusal::InputMissing:
+      return "找不到输入视频:\n" + paths.refused;
+    case PathRefusal::OutputUnwritable:
+      return "无法创建输出文件:\n" + paths.refused;
+  }
   return {};
 }
 
@@ -73,9 +108,9 @@ std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const F
     // The encoder's own words say what the person can do about it. The
     // output's is checked first: on a failed output it also says it could
     // not open a file.
-    if (words.outputUnwritable) return Failed("无法写入输出文件");
+    if (words.outputUnwritable) return Failed(kOutputUnwritable);
     if (words.unknownFormat) return Failed("无法识别的视频格式");
-    if (words.inputUnreadable) return Failed("无法打开输入视频");
+    if (words.inputUnreadable) return Failed(kInputUnreadable);
     if (words.noVideo) return Failed("文件没有视频流, 无法转换");
     return Failed("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")");
   }
@@ -104,19 +139,27 @@ void Controller::Start(const EncoderJob& job) {
     return;
   }
 
+  EncoderLocation where = platform_.Encoder();
+  FileNames& names = platform_.Names();
+  const CarriedPaths carried = CarryPaths(where.programFolder, job, names);
+  if (carried.refusal != PathRefusal::None) {
+    platform_.SetStatus(PathRefusalStatus(carried.refusal));
+    platform_.SetStatusTip(PathRefusalTip(carried));
+    return;
+  }
+
   running_ = true;
   platform_.SetBusy(true);
 
-  EncoderLocation where = platform_.Encoder();
   // The encoder's own transport-stream demuxer loses its way in clips: it
   // never ends one of an H.264 stream and starts one of an MPEG-2 stream at
   // the wrong second. Its libavformat one ends them right, but gets 44.1 kHz
   // MP2 sound wrong, which the own demuxer reads right in a whole file: so
   // only clips are read with it.
-  EncoderJob asked = job;
+  EncoderJob asked = carried.job;
   asked.lavfDemuxer =
       job.clipMode != 0 && IsTransportStream(platform_.InputHead(job.input, kProbeBytes));
-  EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, asked);
+  EncoderCommand command = MakeEncoderCommand(carried.programFolder, where.encoderPath, asked);
   std::unique_ptr<Child> child = platform_.NewChild();
   HostAdapter host(platform_, aborted_);
   RunOptions run = options;
@@ -129,7 +172,9 @@ void Controller::Start(const EncoderJob& job) {
   bool aborted = aborted_ == -1;
   FileFacts output = aborted ? FileFacts{} : platform_.OutputFile(job.output);
   platform_.SetStatus(FinalStatus(aborted, last_, output));
-  platform_.SetStatusTip(LastLines(last_.tail, kTipLines));
+  // The encoder's words name the paths it was given: show the real names.
+  platform_.SetStatusTip(RealNames(LastLines(last_.tail, kTipLines), carried));
+  TidyOutput(carried, names);
 
   running_ = false;
   platform_.SetBusy(false);

@@ -10,6 +10,7 @@
 #include "encoder/cmdline.h"
 #include "encoder/lastwords.h"
 #include "encoder/locate.h"
+#include "encoder/paths.h"
 #include "encoder/runcmd.h"
 
 namespace vorelda {
@@ -37,6 +38,9 @@ class ControllerPlatform {
   virtual FileFacts OutputFile(const std::string& path) = 0;
   // The first bytes of a file, at most maxBytes; empty when it cannot be read.
   virtual std::string InputHead(const std::string& path, size_t maxBytes) = 0;
+  // How paths reach the encoder; unless the platform says otherwise, every
+  // path passes as it is.
+  virtual FileNames& Names() { return PassThroughNames(); }
 };
 
 // The run Start asks for: 256-byte chunks, no time limit, only a tail kept.
@@ -69,5 +73,10 @@ class Controller {
 
 // Why the clip values cannot give a clip, or empty when they can.
 std::string ClipRefusal(const EncoderJob& job);
+
+// The status text for a path the encoder cannot be given, and the longer
+// word for the status line's tooltip, which names the path.
+std::string PathRefusalStatus(PathRefusal why);
+std::string PathRefusalTip(const CarriedPaths& paths);
 
 }  // namespace vorelda

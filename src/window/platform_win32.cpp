@@ -4,6 +4,7 @@
 
 #include "window/layout_win32.h"
 #include "winsvc/killproc.h"
+#include "winsvc/shortname_win32.h"
 #include "winsvc/text_win32.h"
 
 namespace vorelda {
@@ -115,5 +116,6 @@ FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(
 std::string Win32Platform::InputHead(const std::string& path, size_t maxBytes) {
   return ReadHead(path, maxBytes);
 }
+FileNames& Win32Platform::Names() { return Win32FileNames(); }
 
 }  // namespace vorelda

@@ -1,5 +1,6 @@
 // The Open and Save As dialogs of the Windows common dialog library, called
-// through the byte-character functions with the record in its 76-byte form.
+// through the wide-character functions with the record in its 76-byte form:
+// a name the ANSI code page lacks comes back whole.
 #include "winsvc/cmddlg.h"
 
 #include <windows.h>
@@ -16,57 +17,46 @@ namespace {
 
 constexpr DWORD kBufferChars = 255;  // nMaxFile and nMaxFileTitle
 // The record up to lpTemplateName, without the later additions.
-constexpr DWORD kRecordSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(LPCSTR);
+constexpr DWORD kRecordSize = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
 static_assert(kRecordSize == 76, "the record ends at lpTemplateName");
 
 std::string Cancelled() { return std::string(1, '\0'); }
 
 // A zero-filled buffer of `chars` plus a terminator, starting with `text`.
-std::vector<char> Buffer(const std::string& text, DWORD chars) {
-  std::vector<char> buffer(chars + 1, '\0');
+std::vector<wchar_t> Buffer(const std::wstring& text, DWORD chars) {
+  std::vector<wchar_t> buffer(chars + 1, L'\0');
   std::copy_n(text.begin(), std::min<size_t>(text.size(), chars), buffer.begin());
   return buffer;
 }
 
 // "Videos|*.avi|All|*.*|" as the dialog wants it: each text ended by a NUL
-// and the list by one more. The bars are replaced before the conversion, as
-// the second byte of a double-byte character may have the value of "|".
-std::vector<char> FilterList(const std::string& filter) {
-  std::string withNuls = filter;
-  std::replace(withNuls.begin(), withNuls.end(), '|', '\0');
-  std::string ansi = ToAnsi(withNuls);
-  std::vector<char> list(ansi.begin(), ansi.end());
-  list.push_back('\0');
-  list.push_back('\0');
+// and the list by one more.
+std::vector<wchar_t> FilterList(const std::string& filter) {
+  std::wstring wide = Widen(filter);
+  std::replace(wide.begin(), wide.end(), L'|', L'\0');
+  std::vector<wchar_t> list(wide.begin(), wide.end());
+  list.push_back(L'\0');
+  list.push_back(L'\0');
   return list;
 }
 
-// The first 255 characters of the file name in the ANSI code page. Where a
-// character takes two bytes, fewer characters fit: the text is cut at the
-// last whole character within 255 bytes.
-std::string InitialFileName(const std::string& fileName) {
+// The first 255 characters of the file name, never half of a character
+// that takes two of them (a surrogate pair).
+std::wstring InitialFileName(const std::string& fileName) {
   std::wstring wide = Widen(fileName);
   if (wide.size() > kBufferChars) {
     size_t cut = kBufferChars;
     if (IS_HIGH_SURROGATE(wide[cut - 1])) --cut;
     wide.resize(cut);
   }
-  std::string ansi = ToAnsi(Narrow(wide));
-  size_t whole = 0;
-  while (whole < ansi.size()) {
-    size_t step = IsDBCSLeadByte(static_cast<BYTE>(ansi[whole])) ? 2 : 1;
-    if (whole + step > kBufferChars) break;
-    whole += step;
-  }
-  ansi.resize(std::min(whole, ansi.size()));
-  return ansi;
+  return wide;
 }
 
-std::string CurrentDirectoryAnsi() {
-  DWORD size = GetCurrentDirectoryA(0, nullptr);
+std::wstring CurrentDirectory() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};
-  std::string dir(size, '\0');
-  DWORD written = GetCurrentDirectoryA(size, &dir[0]);
+  std::wstring dir(size, L'\0');
+  DWORD written = GetCurrentDirectoryW(size, &dir[0]);
   if (written == 0 || written >= size) return {};
   dir.resize(written);
   return dir;
@@ -76,16 +66,16 @@ std::string ShowDialog(int16_t dlgType, const std::optional<std::string>& dialog
                        const std::optional<std::string>& filter, int32_t filterIndex,
                        int32_t flags, const std::optional<std::string>& initialDir,
                        const std::optional<std::string>& fileName, intptr_t hwnd) {
-  std::string folder = initialDir && !initialDir->empty() ? ToAnsi(*initialDir)
-                                                          : CurrentDirectoryAnsi();
-  std::string title = dialogTitle ? ToAnsi(*dialogTitle) : std::string();
-  std::vector<char> filterList = filter ? FilterList(*filter) : std::vector<char>();
-  std::vector<char> file = Buffer(fileName ? InitialFileName(*fileName) : std::string(),
-                                  kBufferChars);
-  std::vector<char> fileTitle = Buffer(std::string(), kBufferChars);
-  static const char kNoExtension[] = "";
+  std::wstring folder = initialDir && !initialDir->empty() ? Widen(*initialDir)
+                                                           : CurrentDirectory();
+  std::wstring title = dialogTitle ? Widen(*dialogTitle) : std::wstring();
+  std::vector<wchar_t> filterList = filter ? FilterList(*filter) : std::vector<wchar_t>();
+  std::vector<wchar_t> file = Buffer(fileName ? InitialFileName(*fileName) : std::wstring(),
+                                     kBufferChars);
+  std::vector<wchar_t> fileTitle = Buffer(std::wstring(), kBufferChars);
+  static const wchar_t kNoExtension[] = L"";
 
-  OPENFILENAMEA ofn;
+  OPENFILENAMEW ofn;
   ZeroMemory(&ofn, sizeof(ofn));
   ofn.lStructSize = kRecordSize;
   ofn.hwndOwner = reinterpret_cast<HWND>(hwnd);
@@ -110,10 +100,10 @@ std::string ShowDialog(int16_t dlgType, const std::optional<std::string>& dialog
   ofn.lpfnHook = nullptr;
   ofn.lpTemplateName = nullptr;
 
-  BOOL chosen = dlgType != 0 ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+  BOOL chosen = dlgType != 0 ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
   if (!chosen) return Cancelled();
   // The buffer ends with a NUL the dialog never overwrites.
-  return FromAnsi(file.data());
+  return Narrow(file.data());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Every text the status line can show, for the tests that measure them
 // against its width: the run's framing texts, the widest progress, every
-// reason a run can fail with, and the refusals of clip values.
+// reason a run can fail with, and the refusals of clip values and paths.
 #pragma once
 
 #include <string>
@@ -51,6 +51,9 @@ inline std::vector<std::string> EveryStatusText() {
   for (const auto& e : endings) texts.push_back(Controller::FinalStatus(false, e.run, e.output));
   texts.push_back(ClipRefusal({"a", "b", 1, "1", "0"}));
   texts.push_back(ClipRefusal({"a", "b", 1, "-1", "5"}));
+  for (PathRefusal why :
+       {PathRefusal::NoShortName, PathRefusal::InputMissing, PathRefusal::OutputUnwritable})
+    texts.push_back(PathRefusalStatus(why));
   return texts;
 }
 

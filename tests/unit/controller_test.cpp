@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "fake_child.h"
+#include "fake_names.h"
 
 namespace vorelda {
 namespace {
 
 using testing::FakeChild;
+using testing::FakeNames;
 using testing::Out;
 using testing::Quiet;
 
@@ -27,6 +29,7 @@ struct FakePlatform : ControllerPlatform {
   std::function<void(FakeChild&)> script;  // fills each new child's script
   std::function<void()> onEvents;
   int children = 0;
+  FileNames* names = nullptr;  // null: every name passes as it is
 
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
   void SetStatusTip(const std::string& text) override { tips.push_back(text); }
@@ -47,6 +50,7 @@ struct FakePlatform : ControllerPlatform {
   std::string InputHead(const std::string&, size_t maxBytes) override {
     return inputHead.substr(0, maxBytes);
   }
+  FileNames& Names() override { return names ? *names : PassThroughNames(); }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
@@ -297,6 +301,76 @@ TEST(Controller, ClipValuesThatCannotGiveAClipAreRefused) {
   Controller ctl(p);
   ctl.Start(Job(0, "-5", "abc"));
   EXPECT_EQ(p.children, 1);
+}
+
+// Names that the system's code page lacks: the folder and the input have
+// short forms, the output is not there yet.
+const std::string kInput = "C:\\V\\歌曲 🎵 한국어.flv";
+const std::string kOutput = kInput + ".mp3";
+
+FakeNames ShortNamesVolume() {
+  FakeNames names;
+  names.files[kInput] = {"C:\\V\\____~1.FLV", 3};
+  return names;
+}
+
+EncoderJob UnicodeJob() { return {kInput, kOutput, 0, "1", "60"}; }
+
+TEST(Controller, NamesOutsideTheCodePageRunByShortFormsAndShowTheRealOnes) {
+  FakeNames names = ShortNamesVolume();
+  FakePlatform p;
+  p.names = &names;
+  p.script = Ends(1, "File not found: 'C:\\V\\____~1.FLV'\nFailed to open C:\\V\\____~1.FLV.\n"
+                     "Cannot open file/device.\n");
+  Controller ctl(p);
+  ctl.Start(UnicodeJob());
+  ASSERT_EQ(p.commands.size(), 1u);
+  EXPECT_EQ(p.commands[0].cmdLine,
+            R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio "C:\V\____~1.FLV"  -o "C:\V\NEW~1.MP3")");
+  EXPECT_EQ(p.Last(), "转换失败!!! 无法打开输入视频");
+  EXPECT_EQ(p.tips.back(), "File not found: '" + kInput + "'\nFailed to open " + kInput +
+                               ".\nCannot open file/device.");
+  // The output made for its short form stayed empty: it is gone again.
+  EXPECT_EQ(names.created, std::vector<std::string>{kOutput});
+  EXPECT_EQ(names.files.count(kOutput), 0u);
+
+  // What the encoder writes stays.
+  p.script = [&](FakeChild& c) { c.script = {Out("Pos: 1.0s 1f ( 1%)\r", [&] { names.files[kOutput].bytes = 9; })}; };
+  ctl.Start(UnicodeJob());
+  EXPECT_EQ(p.Last(), "转换完成!!!");
+  EXPECT_EQ(names.files.count(kOutput), 1u);
+}
+
+TEST(Controller, AFailedStartRemovesOnlyTheEmptyOutputItMade) {
+  for (bool usersFile : {false, true}) {
+    SCOPED_TRACE(usersFile ? "the user's empty file" : "no file before");
+    FakeNames names = ShortNamesVolume();
+    if (usersFile) names.files[kOutput] = {"C:\\V\\____~2.MP3", 0};
+    FakePlatform p;
+    p.names = &names;
+    p.script = [](FakeChild& c) { c.launch = LaunchStatus::NotFound; };
+    Controller ctl(p);
+    ctl.Start(UnicodeJob());
+    EXPECT_EQ(p.Last(), "转换失败!!! 找不到mencoder");
+    EXPECT_EQ(names.files.count(kOutput), usersFile ? 1u : 0u);
+  }
+}
+
+TEST(Controller, ANameWithoutAShortFormIsRefusedBeforeAnythingStarts) {
+  FakeNames names = ShortNamesVolume();
+  names.files[kInput].shortForm.clear();  // the volume keeps none
+  FakePlatform p;
+  p.names = &names;
+  Controller ctl(p);
+  ctl.Start(UnicodeJob());
+  EXPECT_EQ(p.Last(), "转换失败!!! 文件名含特殊字符, 请改名");
+  EXPECT_EQ(p.children, 0);
+  EXPECT_TRUE(p.busy.empty());
+  EXPECT_TRUE(names.created.empty());
+  // The tooltip says why, and which name.
+  EXPECT_NE(p.tips.back().find("短文件名"), std::string::npos);
+  EXPECT_NE(p.tips.back().find(kInput), std::string::npos);
+  EXPECT_FALSE(ctl.Running());
 }
 
 }  // namespace

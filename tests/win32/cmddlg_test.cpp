@@ -164,13 +164,16 @@ class CmdDlgWin32Test : public testing::Test {
 };
 
 TEST_F(CmdDlgWin32Test, OpenReturnsTheChosenPath) {
-  std::wstring path = MakeFile(L"视频片段.flv");
-  DialogDriver driver(Press::kOk, L"视频片段.flv");
-  std::string result = CmdDlg(-1, std::nullopt, std::nullopt, 1, 0, Folder(), std::nullopt, 0);
-  const Seen& seen = driver.Finish();
-  ASSERT_TRUE(seen.found);
-  EXPECT_TRUE(seen.closed);
-  EXPECT_EQ(result, Narrow(path));
+  // Names the system's code page lacks (an emoji, Korean) come back whole.
+  for (const wchar_t* name : {L"视频片段.flv", L"歌曲 🎵 한국어.flv"}) {
+    std::wstring path = MakeFile(name);
+    DialogDriver driver(Press::kOk, name);
+    std::string result = CmdDlg(-1, std::nullopt, std::nullopt, 1, 0, Folder(), std::nullopt, 0);
+    const Seen& seen = driver.Finish();
+    ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.closed);
+    EXPECT_EQ(result, Narrow(path));
+  }
 }
 
 TEST_F(CmdDlgWin32Test, AbsentOrEmptyFolderMeansTheCurrentDirectory) {
@@ -233,7 +236,8 @@ TEST_F(CmdDlgWin32Test, TitleAndFiltersReachTheDialog) {
       {std::string("视频|*.avi;*.flv|全部|*.*|"), 1, both, 0},
       {std::string("视频|*.avi;*.flv|全部|*.*|"), 2, both, 1},
       {std::string("Videos|*.avi"), 1, {L"Videos"}, 0},  // no final bar
-      // In code page 936 the second byte of 東 has the value of "|".
+      // In code page 936 the second byte of 東 has the value of "|": only the
+      // bars of the text separate.
       {std::string("東西|*.avi|全部|*.*|"), 1, {L"東西", L"全部"}, 0},
       {std::nullopt, 1, {}, -1},
       {std::string(""), 1, {}, -1},
@@ -251,19 +255,19 @@ TEST_F(CmdDlgWin32Test, TitleAndFiltersReachTheDialog) {
 }
 
 TEST_F(CmdDlgWin32Test, FileNameIsCutTo255Characters) {
-  // The record hands over at most 255 bytes of the name in code page 936,
-  // never half of a two-byte Chinese character; the dialog itself keeps
-  // nMaxFile - 1 = 254 bytes of them, leaving room for its terminator.
+  // The record hands over at most 255 characters of the name; the dialog
+  // itself keeps nMaxFile - 1 = 254 of them, leaving room for its
+  // terminator.
   struct Case {
     std::wstring name;
     std::wstring shown;
   };
   const Case cases[] = {
       {L"short.flv", L"short.flv"},
+      {L"歌曲 🎵 한국어.flv", L"歌曲 🎵 한국어.flv"},
       {std::wstring(300, L'a'), std::wstring(254, L'a')},
-      {std::wstring(300, L'视'), std::wstring(127, L'视')},
-      {L"a" + std::wstring(300, L'视'), L"a" + std::wstring(126, L'视')},
-      {L"aa" + std::wstring(300, L'视'), L"aa" + std::wstring(126, L'视')},
+      {std::wstring(300, L'视'), std::wstring(254, L'视')},
+      {L"a" + std::wstring(300, L'视'), L"a" + std::wstring(253, L'视')},
   };
   for (const Case& c : cases) {
     DialogDriver driver(Press::kCancel);

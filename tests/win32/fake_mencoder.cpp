@@ -29,6 +29,10 @@
 //                   bytes (default 1) fewer than its closing summary says.
 //   hang            the recorded output like replay, summary included, then
 //                   neither writes nor exits for a minute.
+//   copy            opens the input with CreateFileA, as the real encoder
+//                   does, and writes its bytes to the output, with a few
+//                   progress lines and no summary; exit 0. An input it
+//                   cannot open gives the "missing" ending.
 //
 // Endings recorded from the real encoder (fixtures/mencoder-NAME.txt),
 // replayed line by line, the last progress line held for half a second:
@@ -47,7 +51,7 @@
 //                   percentage reaches 99%, then the encoder spins without a
 //                   summary; here it sleeps a minute, leaving 93600 bytes.
 //
-// The other scenarios but fail write the file named after -o, when the
+// The other scenarios but fail and copy write the file named after -o, when the
 // command line has one: a few bytes at the start, the rest at the end. Where
 // the output printed has a closing summary ("Audio stream: ... size: N
 // bytes") the file ends up exactly N bytes long, as with the real encoder;
@@ -187,8 +191,8 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   CloseHandle(f);
 }
 
-std::string ReadFirstLine(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+std::string ReadFirstLine(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return {};
   char buffer[256];
@@ -198,6 +202,18 @@ std::string ReadFirstLine(const std::string& path) {
   std::string line(buffer, got);
   size_t end = line.find_first_of("\r\n");
   return end == std::string::npos ? line : line.substr(0, end);
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  bytes->clear();
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes->append(buffer, got);
+  CloseHandle(f);
+  return true;
 }
 
 void Put(DWORD which, const std::string& bytes) {
@@ -250,14 +266,18 @@ class OutputFile {
     return h_ != INVALID_HANDLE_VALUE;
   }
   void Write(size_t count) {
-    if (h_ == INVALID_HANDLE_VALUE || count == 0) return;
+    if (count == 0) return;
     std::string frame(count, '\x55');
     if (count >= 2) {
       frame[0] = '\xff';
       frame[1] = '\xfb';
     }
+    WriteBytes(frame);
+  }
+  void WriteBytes(const std::string& bytes) {
+    if (h_ == INVALID_HANDLE_VALUE || bytes.empty()) return;
     DWORD written = 0;
-    WriteFile(h_, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
+    WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     written_ += written;
   }
   // Writes what is missing for the file to hold total bytes.
@@ -359,6 +379,17 @@ int Nul() {
   return 0;
 }
 
+int Copy(const std::string& input, OutputFile& output) {
+  Out(Header());
+  for (int i = 1; i <= 4; ++i) {
+    Out(StatusLine(i, i * 25));
+    Sleep(20);
+  }
+  output.WriteBytes(input);
+  Out("\nExiting... (End of file)\n");
+  return 0;
+}
+
 int Silent(int seconds) {
   Out("MEncoder (fake): waiting\n");
   Sleep(static_cast<DWORD>(seconds) * 1000);
@@ -449,9 +480,13 @@ int Number(const std::string& scenario, int fallback) {
 std::string Scenario() {
   std::string s = Env("VORELDA_FAKE_SCENARIO");
   if (!s.empty()) return s;
-  std::string exe = ExePath();
-  size_t slash = exe.find_last_of("\\/");
-  if (slash != std::string::npos) s = ReadFirstLine(exe.substr(0, slash + 1) + "fake-scenario.txt");
+  // Found through the wide calls: the exe's folder may have a name the
+  // code page lacks.
+  wchar_t exe[4096];
+  DWORD n = GetModuleFileNameW(nullptr, exe, 4096);
+  std::wstring path(exe, n < 4096 ? n : 0);
+  size_t slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) s = ReadFirstLine(path.substr(0, slash + 1) + L"fake-scenario.txt");
   return s.empty() ? "replay" : s;
 }
 
@@ -479,6 +514,9 @@ int main() {
   if (Is(scenario, "fail")) return Fail(request);
   const Ending* ending = FindEnding(scenario);
   if (ending && ending->leaves == Leaves::Nothing) return ReplayEnding(*ending, nullptr);
+  std::string copied;
+  if (Is(scenario, "copy") && !ReadWholeFile(request.input, &copied))
+    return ReplayEnding(*FindEnding("missing"), nullptr);
 
   OutputFile output;
   if (!output.Open(request.output)) {
@@ -487,6 +525,7 @@ int main() {
     return 1;
   }
   if (ending) return ReplayEnding(*ending, &output);
+  if (Is(scenario, "copy")) return Copy(copied, output);
 
   // The scenarios that print the recorded summary leave a file of the size
   // it gives (short: that less N bytes); the others a few KiB.

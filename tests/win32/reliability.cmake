@@ -21,6 +21,7 @@ if(TARGET vorelda AND TARGET fake_mencoder)
   foreach(name
       InputPaths
       OldOutputIsUntouchedWhenTheEncoderDoesNotRun
+      EmptyOutputMadeForAShortFormGoesWhenNothingIsWritten
       AbortKeepsThePartialOutput
       ClipFields
       EndingsSayWhatWentWrong

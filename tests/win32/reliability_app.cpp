@@ -119,6 +119,12 @@ std::string ToAnsiBytes(const std::wstring& text) {
   return out;
 }
 
+std::wstring ShortForm(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : L"<none>";
+}
+
 std::vector<ProcessInfo> Encoders() {
   std::vector<ProcessInfo> found;
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

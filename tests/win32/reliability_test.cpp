@@ -52,8 +52,6 @@ std::wstring Expected(const App& app, const std::wstring& clip, const std::wstri
          L"\"" + input + L"\"  -o \"" + output + L"\"";
 }
 
-const wchar_t kUnencodable[] = L"转换失败!!! 文件名含代码页外字符";
-
 class Reliability : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,13 +119,14 @@ class Reliability : public ::testing::Test {
 
 // ---------------------------------------------------------------------------
 // Input paths: the encoder gets exactly the expected program, input and -o
-// file, or the run is refused with a reason and nothing is started.
+// file (by their short forms where the code page lacks a character), or the
+// run is refused with a reason and nothing is started.
 
 struct PathCase {
   const char* name;
   std::wstring fileName;  // in the scratch folder; empty: both fields empty
   const char* scenario;
-  enum { Done, Refused, Failed, DoneOrFailed } expect;
+  enum { Done, DoneByShortForms, Failed, DoneOrFailed } expect;
   std::wstring status;    // the exact status, when it matters
 };
 
@@ -137,8 +136,8 @@ TEST_F(Reliability, InputPaths) {
       {"blanks", L"a  b c.flv", "nul", PathCase::Done, kDone},
       {"code page 936", L"视频 测试.flv", "nul", PathCase::Done, kDone},
       {"pinyin letter that 936 holds", L"café.flv", "nul", PathCase::Done, kDone},
-      {"hangul, outside 936", L"한국 영상.flv", "nul", PathCase::Refused, kUnencodable},
-      {"best fit would turn À into à", L"À.flv", "nul", PathCase::Refused, kUnencodable},
+      {"hangul, outside 936", L"한국 영상.flv", "nul", PathCase::DoneByShortForms, kDone},
+      {"best fit would turn À into à", L"À.flv", "nul", PathCase::DoneByShortForms, kDone},
       {"long, under MAX_PATH", deep + L"\\" + std::wstring(100, L'v') + L".flv", "nul",
        PathCase::Done, kDone},
       {"beyond MAX_PATH", deep + L"\\" + std::wstring(240, L'w') + L".flv", "nul",
@@ -167,10 +166,10 @@ TEST_F(Reliability, InputPaths) {
         EXPECT_EQ(args, ToAnsiBytes(Expected(app_, L"", input, output)));
         EXPECT_TRUE(Exists(output));
         break;
-      case PathCase::Refused:
+      case PathCase::DoneByShortForms:
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(args, "") << "the encoder must not run";
-        EXPECT_EQ(ListDir(app_.Dir()), before) << "no file appears or goes";
+        EXPECT_EQ(args, ToAnsiBytes(Expected(app_, L"", ShortForm(input), ShortForm(output))));
+        EXPECT_TRUE(Exists(output));
         break;
       case PathCase::Failed:
         EXPECT_EQ(status, c.status);
@@ -205,11 +204,17 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
     Encoder encoder;
     const char* scenario;
     std::wstring fileName;
+    bool inputThere;
     std::wstring status;
   } cases[] = {
-      {"no encoder", Encoder::None, "", L"in.flv", L"转换失败!!! 找不到mencoder"},
-      {"encoder fails at once", Encoder::Fake, "fail", L"in.flv", L"转换失败!!! 无法打开输入视频"},
-      {"name outside the code page", Encoder::Fake, "nul", L"한.flv", kUnencodable},
+      {"no encoder", Encoder::None, "", L"in.flv", true, L"转换失败!!! 找不到mencoder"},
+      {"encoder fails at once", Encoder::Fake, "fail", L"in.flv", true,
+       L"转换失败!!! 无法打开输入视频"},
+      // Passed by its short form, which the output has already.
+      {"name outside the code page, no encoder", Encoder::None, "", L"한 🎵.flv", true,
+       L"转换失败!!! 找不到mencoder"},
+      {"name outside the code page, input missing", Encoder::Fake, "nul", L"한.flv", false,
+       L"转换失败!!! 无法打开输入视频"},
   };
   ASSERT_TRUE(app_.Launch());
   for (const Case& c : cases) {
@@ -217,6 +222,9 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
     app_.Use(c.encoder, c.scenario);
     std::wstring input = app_.File(c.fileName);
     std::wstring output = input + L".mp3";
+    if (c.inputThere) {
+      ASSERT_TRUE(WriteBytes(input, "FLV"));
+    }
     ASSERT_TRUE(WriteBytes(output, old));
     app_.SetPaths(input, output);
     EXPECT_EQ(app_.RunToEnd(), c.status);
@@ -224,6 +232,40 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
     EXPECT_TRUE(ReadBytes(output, &now));
     EXPECT_EQ(now, old);
     TakeArgs();
+    DeleteFileW(input.c_str());
+    DeleteFileW(output.c_str());
+  }
+}
+
+// A name outside the code page needs its output made, empty, before the
+// run, for its short form: a run that writes nothing there leaves nothing.
+TEST_F(Reliability, EmptyOutputMadeForAShortFormGoesWhenNothingIsWritten) {
+  const struct {
+    const char* name;
+    Encoder encoder;
+    const char* scenario;
+    bool outputStays;
+  } cases[] = {
+      {"no encoder", Encoder::None, "", false},
+      {"encoder fails at once", Encoder::Fake, "fail", false},
+      {"converted", Encoder::Fake, "nul", true},
+  };
+  ASSERT_TRUE(app_.Launch());
+  std::wstring input = app_.File(L"歌曲 🎵 한국어.flv");
+  std::wstring output = input + L".mp3";
+  ASSERT_TRUE(WriteBytes(input, "FLV"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.Use(c.encoder, c.scenario);
+    app_.SetPaths(input, output);
+    std::vector<std::wstring> before = ListDir(app_.Dir());
+    std::wstring status = app_.RunToEnd();
+    TakeArgs();
+    EXPECT_EQ(Exists(output), c.outputStays) << Utf8(status);
+    if (!c.outputStays) {
+      EXPECT_EQ(ListDir(app_.Dir()), before) << "a file appeared or went";
+    }
+    DeleteFileW(output.c_str());
   }
 }
 

@@ -304,11 +304,46 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   return ok;
 }
 
+// The whole file, or "<missing>".
+std::string ReadBytes(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
+  fclose(f);
+  return bytes;
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The short (8.3) form of an existing path, as the system gives it.
+std::wstring ShortOf(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : L"<none>";
+}
+
+// The text in the system's ANSI code page, as a program of the byte
+// functions sees it; "<unencodable>" where the code page lacks a character.
+std::string AnsiBytes(const std::wstring& text) {
+  BOOL lossy = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                              static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                        &out[0], n, nullptr, &lossy);
+  return lossy ? "<unencodable>" : out;
+}
+
 const wchar_t kReady[] = L"设置输入视频和输出路径后点击开始";
 const wchar_t kDone[] = L"转换完成!!!";
 const wchar_t kAborted[] = L"转换中止!!!";
 const wchar_t kProgress[] = L"正在转换, 已转换";
-const wchar_t kUnencodable[] = L"转换失败!!! 文件名含代码页外字符";
 
 // One running vorelda.exe in a scratch folder, with its window and controls.
 class WindowTest : public ::testing::Test {
@@ -325,11 +360,19 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(CopyFileW(g_encoder.c_str(), (dir_ + L"\\mencoder.exe").c_str(), FALSE));
   }
 
-  // Starts the program; the stand-in encoder it runs inherits the
+  // A folder made with the program and the encoder copied into it.
+  bool UnpackInto(const std::wstring& home) {
+    return CreateDirectoryW(home.c_str(), nullptr) &&
+           CopyFileW(g_vorelda.c_str(), (home + L"\\vorelda.exe").c_str(), FALSE) &&
+           CopyFileW(g_encoder.c_str(), (home + L"\\mencoder.exe").c_str(), FALSE);
+  }
+
+  // Starts the program, from the scratch folder or from another one that
+  // holds it and the encoder; the stand-in encoder it runs inherits the
   // environment set here.
-  void Launch(const wchar_t* scenario) {
+  void Launch(const wchar_t* scenario, const std::wstring& home = L"") {
     SetEnvironmentVariableW(L"VORELDA_FAKE_SCENARIO", scenario);
-    std::wstring exe = dir_ + L"\\vorelda.exe";
+    std::wstring exe = (home.empty() ? dir_ : home) + L"\\vorelda.exe";
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
@@ -500,6 +543,19 @@ class WindowTest : public ::testing::Test {
     EXPECT_TRUE(SendMessageTimeoutW(form_, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0,
                                     SMTO_ABORTIFHUNG, 10000, &result));
     VirtualFreeEx(pi_.hProcess, remote, 0, MEM_RELEASE);
+  }
+
+  // The window and the tooltip over it, kept beside the tests as the
+  // screenshot's name with `suffix`, when a screenshot is asked for.
+  void ScreenshotWithTip(HWND tip, const std::wstring& suffix) {
+    if (g_screenshot.empty()) return;
+    RECT shot;
+    RECT tipRect;
+    GetWindowRect(form_, &shot);
+    GetWindowRect(tip, &tipRect);
+    UnionRect(&shot, &shot, &tipRect);
+    std::wstring path = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + suffix + L".bmp";
+    EXPECT_TRUE(SaveBmp(path, shot));
   }
 
   void Screenshot(const std::wstring& path) {
@@ -750,15 +806,7 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
       EXPECT_NE(text.find(part), std::wstring::npos) << "tooltip: " << text.size() << " chars";
     EXPECT_EQ(text.find(L"Pos:"), std::wstring::npos) << "progress lines are left out";
     EXPECT_LE(std::count(text.begin(), text.end(), L'\n'), 9);
-    if (!g_screenshot.empty() && c.input == chinese) {
-      RECT shot;
-      RECT tipRect;
-      GetWindowRect(form_, &shot);
-      GetWindowRect(tip, &tipRect);
-      UnionRect(&shot, &shot, &tipRect);
-      std::wstring path = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + L"-tooltip.bmp";
-      EXPECT_TRUE(SaveBmp(path, shot));
-    }
+    if (c.input == chinese) ScreenshotWithTip(tip, L"-tooltip");
   }
 
   // A new run clears the last one's words: nothing to show while it goes.
@@ -845,7 +893,7 @@ TEST_F(WindowTest, DroppedFileIsTakenAsBrowseTakesIt) {
       {"a folder", {L"文件夹"}, nullptr},
       {"a folder, then a file", {L"文件夹", L"b.flv"}, L"b.flv"},
       {"a name that is not there", {L"missing.flv"}, nullptr},
-      {"a name outside the code page: taken, refused at Start", {L"한국 영상.flv"}, L"한국 영상.flv"},
+      {"a name outside the code page", {L"한국 영상.flv"}, L"한국 영상.flv"},
   };
   for (const DropCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -864,10 +912,118 @@ TEST_F(WindowTest, DroppedFileIsTakenAsBrowseTakesIt) {
     }
   }
 
-  // The name the code page lacks is still in the field: Start refuses it.
+  // The name the code page lacks is still in the field, whole, and converts.
   Click("Command1");
-  EXPECT_TRUE(WatchStatusUntil(kUnencodable, 30000)) << "no refusal";
-  EXPECT_TRUE(EncoderChildren(pi_.dwProcessId).empty());
+  EXPECT_TRUE(WatchStatusUntil(kDone, 60000)) << "not converted";
+  EXPECT_TRUE(Exists(dir_ + L"\\한국 영상.flv.mp3"));
+}
+
+// Names the system's code page lacks: an emoji and Korean, and on a Western
+// system the Chinese too, in the file's name, in its folder's and in the
+// program's own. Picked with Browse and dropped, they show whole; at Start
+// the encoder gets their short forms, which the stand-in opens with the
+// byte-character calls, and the output ends at the long name. The window
+// never shows a short form.
+TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
+  char codePage[16] = "";
+  if (GetEnvironmentVariableA("VORELDA_EXPECT_CODE_PAGE", codePage, sizeof(codePage)) > 0)
+    ASSERT_EQ(GetACP(), std::strtoul(codePage, nullptr, 10)) << "not the locale the run asks for";
+  const std::wstring home = dir_ + L"\\程序 🎵";
+  const std::wstring input = dir_ + L"\\目录 🎵\\歌曲 🎵 한국어.flv";
+  ASSERT_TRUE(UnpackInto(home));
+  ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\目录 🎵").c_str(), nullptr));
+  const std::wstring output = input + L".mp3";
+  const std::string video("FLV\x01\x05\0\0\0\x09 video bytes", 22);
+  ASSERT_TRUE(WriteBytes(input, video));
+  ASSERT_EQ(AnsiBytes(input), "<unencodable>") << "the name must be one the code page lacks";
+  const std::wstring args = dir_ + L"\\args.txt";
+  SetEnvironmentVariableW(L"VORELDA_FAKE_ARGS", args.c_str());
+  ASSERT_TRUE(WriteBytes(home + L"\\fake-scenario.txt", "copy\n"));
+  Launch(L"", home);
+  SetEnvironmentVariableW(L"VORELDA_FAKE_ARGS", nullptr);
+  ASSERT_NE(form_, nullptr);
+
+  // Picked with Browse.
+  Click("Command2");
+  HWND dialog = WaitForOpenDialog();
+  ASSERT_NE(dialog, nullptr) << "no Open dialog";
+  SetTextOf(FileNameField(dialog), input);
+  PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Control("Text2")) == output; }, 30000))
+      << "output field: " << TextOf(Control("Text2")).size() << " chars";
+  EXPECT_EQ(TextOf(Control("Text1")), input);
+  EXPECT_TRUE(WaitFor([&] { return !FindTopLevel(pi_.dwProcessId, L"#32770", nullptr); }, 10000));
+
+  // Dropped.
+  SetPaths(L"before", L"before.mp3");
+  Drop({input});
+  EXPECT_EQ(TextOf(Control("Text1")), input);
+  EXPECT_EQ(TextOf(Control("Text2")), output);
+
+  // Converted: the stand-in got plain short forms and copied the video
+  // through them to the long name.
+  Click("Command1");
+  ASSERT_TRUE(WatchStatusUntil(kDone, 60000)) << "status: " << seen_.size() << " texts seen";
+  EXPECT_TRUE(SawProgress());
+  EXPECT_EQ(ReadBytes(output), video);
+  const std::string line = ReadBytes(args);
+  EXPECT_EQ(line, AnsiBytes(L"\"" + ShortOf(home) + L"\\mencoder.exe\" -oac mp3lame -ovc copy "
+                            L"-of rawaudio \"" + ShortOf(input) + L"\"  -o \"" +
+                            ShortOf(output) + L"\""));
+  EXPECT_TRUE(std::all_of(line.begin(), line.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  EXPECT_EQ(TextOf(Control("Text1")), input);
+  for (const std::wstring& status : seen_)
+    EXPECT_EQ(status.find(L'~'), std::wstring::npos) << "a short form on the status line";
+
+  // The encoder's words name the short forms it got; the tooltip names the
+  // real ones. The output it never wrote, made empty for its short form, is
+  // gone again.
+  ASSERT_TRUE(DeleteFileW(output.c_str()));
+  ASSERT_TRUE(WriteBytes(home + L"\\fake-scenario.txt", "fail\n"));
+  seen_.clear();
+  Click("Command1");
+  ASSERT_TRUE(WatchStatusUntil(L"转换失败!!! 无法打开输入视频", 60000));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
+  EXPECT_FALSE(Exists(output)) << "the empty output made for the run is left behind";
+  SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  HWND tip = HoverForTooltip(Control("Label1"), 10000);
+  ASSERT_NE(tip, nullptr) << "no tooltip over the status line";
+  const std::wstring words = TextOf(tip);
+  EXPECT_NE(words.find(L"File not found: '" + input + L"'"), std::wstring::npos)
+      << "tooltip: " << words.size() << " chars";
+  EXPECT_EQ(words.find(L'~'), std::wstring::npos) << "a short form in the tooltip";
+  ScreenshotWithTip(tip, L"-names");
+  MoveMouseTo(0, 0);
+}
+
+// The same with the project's own encoder, given as the encoder argument,
+// and a real video named in VORELDA_REAL_VIDEO (real_encoder.sh sets both).
+TEST_F(WindowTest, RealEncoderConvertsANameOutsideTheCodePage) {
+  char video[1024] = "";
+  DWORD n = GetEnvironmentVariableA("VORELDA_REAL_VIDEO", video, sizeof(video));
+  if (n == 0 || n >= sizeof(video)) GTEST_SKIP() << "VORELDA_REAL_VIDEO names no video";
+  const std::wstring home = dir_ + L"\\程序 🎵";
+  const std::wstring input = dir_ + L"\\目录 🎵\\歌曲 🎵 한국어.flv";
+  ASSERT_TRUE(UnpackInto(home));
+  ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\目录 🎵").c_str(), nullptr));
+  const std::wstring output = input + L".mp3";
+  ASSERT_TRUE(CopyFileW(WindowsPath(video).c_str(), input.c_str(), FALSE));
+  Launch(L"", home);
+  ASSERT_NE(form_, nullptr);
+
+  SetPaths(input, output);
+  Click("Command1");
+  ASSERT_TRUE(WatchStatusUntil(kDone, 120000))
+      << "last status: " << (seen_.empty() ? 0 : seen_.back().size()) << " chars";
+  EXPECT_TRUE(SawProgress());
+  const std::string mp3 = ReadBytes(output);
+  std::printf("the real encoder wrote %u bytes of MP3\n", static_cast<unsigned>(mp3.size()));
+  EXPECT_GT(mp3.size(), 10000u) << "five seconds of sound";
+  ASSERT_GE(mp3.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF) << "an MP3 frame first";
+  EXPECT_EQ(static_cast<unsigned char>(mp3[1]) & 0xE0, 0xE0);
+  EXPECT_EQ(TextOf(Control("Text1")), input);
 }
 
 TEST_F(WindowTest, DropDuringARunIsIgnored) {

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The project's own Windows encoder, where its build has left one under
+# /var/cache/vorelda, converts a video whose name and folder the code page
+# lacks through the real window. Without that encoder the test is skipped.
+#   real_encoder.sh WINE-RUN WINDOW-TEST-EXE VORELDA-EXE
+set -euo pipefail
+wine_run=$1
+window_test=$2
+vorelda=$3
+encoder=$(find /var/cache/vorelda -name mencoder.exe -type f 2>/dev/null | head -n 1 || true)
+if [ -z "$encoder" ]; then
+  echo "skipped: no mencoder.exe under /var/cache/vorelda (the project's Windows encoder is not built here)"
+  exit 77
+fi
+echo "encoder: $encoder"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ffmpeg -loglevel error -f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440 \
+  -t 5 -c:v flv1 -c:a mp3 "$work/clip.flv"
+VORELDA_REAL_VIDEO="$work/clip.flv" "$wine_run" "$window_test" "$vorelda" "$encoder" \
+  --gtest_filter=WindowTest.RealEncoderConvertsANameOutsideTheCodePage
