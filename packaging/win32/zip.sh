@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
 # Builds the portable Windows zip: the program, the Chinese readme and the
 # license, both as Windows text (UTF-8 with a byte order mark, CRLF).
-#   zip.sh STRIP vorelda.exe README LICENSE OUT.zip
+#   SOURCE_DATE_EPOCH=SECONDS zip.sh STRIP vorelda.exe README LICENSE OUT.zip
+# The same files give the same zip, wherever and whenever it is made.
 set -euo pipefail
 strip=$1
 exe=$2
 readme=$3
 license=$4
 out=$(realpath -m "$5")
+epoch=${SOURCE_DATE_EPOCH:?zip.sh: SOURCE_DATE_EPOCH is not set}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 windows_text() { printf '\xef\xbb\xbf'; sed 's/\r*$/\r/' "$1"; }
 
+# The zip's entries, in this order, as paths under $work.
+entries=()
 "$strip" -o "$work/vorelda.exe" "$exe"
+entries+=(vorelda.exe)
 windows_text "$readme" >"$work/readme.txt"
+entries+=(readme.txt)
 windows_text "$license" >"$work/LICENSE.txt"
+entries+=(LICENSE.txt)
+
+# Every entry gets the same time and mode; -X leaves out the extra fields
+# (owner, Unix times) and -D the folder entries. zip stores local time: UTC.
 rm -f "$out"
-(cd "$work" && zip -X -q "$out" vorelda.exe readme.txt LICENSE.txt)
+(cd "$work" &&
+  chmod 0644 "${entries[@]}" &&
+  TZ=UTC touch -d "@$epoch" "${entries[@]}" &&
+  TZ=UTC zip -X -D -q "$out" "${entries[@]}")
