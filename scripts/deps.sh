@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-dev
   qt6-qpa-plugins
   lintian desktop-file-utils appstream dpkg-dev zip unzip git xz-utils
-  debhelper devscripts diffoscope-minimal
+  debhelper devscripts blhc diffoscope-minimal
 )
 
 missing=()

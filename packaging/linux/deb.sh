@@ -2,6 +2,7 @@
 # Builds the Debian package from the source release the way Debian does:
 # dpkg-buildpackage in a scratch folder, with debian/ doing the work.
 #   deb.sh SOURCE.tar.xz OUT.deb
+# The build's log is kept beside the package, as OUT.build.
 # JOBS (default: the number of processors) sets the build's parallelism.
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -12,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 tar -xJf "$tarball" -C "$work"
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
 
-log="$work/build.log"
+log="${out%.deb}.build"
 if ! (cd "$src" &&
       DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=${JOBS:-$(nproc)}" \
       dpkg-buildpackage -b -us -uc) >"$log" 2>&1; then
