@@ -5,5 +5,7 @@ if(TARGET deb)
   add_test(NAME package.lint COMMAND bash ${script} lint ${deb})
   add_test(NAME package.files COMMAND bash ${script} files ${deb} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
   add_test(NAME package.runs COMMAND bash ${script} runs ${deb} ${CMAKE_BINARY_DIR}/package-window.png)
-  set_tests_properties(package.lint package.files package.runs PROPERTIES TIMEOUT 300)
+  add_test(NAME package.fonts COMMAND bash ${script} fonts ${deb} ${PROJECT_SOURCE_DIR}
+           ${CMAKE_BINARY_DIR}/package-window-fonts.png)
+  set_tests_properties(package.lint package.files package.runs package.fonts PROPERTIES TIMEOUT 300)
 endif()

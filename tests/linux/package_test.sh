@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The Debian package, as a user gets it:
-#   package_test.sh lint  DEB           lintian, and the desktop entry and
-#                                       AppStream file checked by their tools
+#   package_test.sh lint  DEB           lintian, the hardening of the program
+#                                       and of its build log, and the desktop
+#                                       entry and AppStream file checked by
+#                                       their tools
 #   package_test.sh files DEB BUILD VERSION
 #                                       its files, fields and version, and
 #                                       that `cmake --install` installs the same
 #   package_test.sh runs  DEB SHOT.png  its program, extracted into a scratch
 #                                       root, opens its window on the display
+#   package_test.sh fonts DEB SOURCE_DIR SHOT.png
+#                                       with only the fonts its Depends
+#                                       brings, the window's texts have glyphs
 set -uo pipefail
 what=$1
 deb=$2
@@ -24,8 +29,20 @@ app=org.vorelda.vorelda
 
 case $what in
 lint)
-  # Errors and warnings fail.
-  check "lintian" lintian --fail-on error,warning "$deb"
+  # Errors and warnings fail; no hardening tag, whatever its level.
+  lintian -I --pedantic "$deb" >"$work/lintian" 2>&1
+  check "lintian: no error or warning" lintian --fail-on error,warning "$deb"
+  check "lintian: no hardening tag" bash -c "! grep hardening- '$work/lintian'"
+  cat "$work/lintian"
+  # The flags are checked where they are given, in the build's log, and
+  # what they leave in the program. Not checked: control flow protection,
+  # which no program linked on this Debian release gets (its C start files
+  # carry no IBT/SHSTK note), and checked calls, which the program has no
+  # call to need (see debian/vorelda.lintian-overrides).
+  check "blhc: every compiler and linker call of the build had the flags" \
+    blhc --all --debian "${deb%.deb}.build"
+  check "hardening-check $app" \
+    hardening-check --nocfprotection --nofortify "$work/root/usr/bin/vorelda"
   check "desktop-file-validate" \
     desktop-file-validate "$work/root/usr/share/applications/$app.desktop"
   check "appstreamcli validate" \
@@ -60,7 +77,7 @@ files)
   check "the file name carries the version" \
     test "$(basename "$deb")" = "vorelda_${version}_$(field Architecture).deb"
   depends=$(field Depends)
-  for need in mencoder qt6-qpa-plugins libqt6widgets6 libc6; do
+  for need in mencoder qt6-qpa-plugins libqt6widgets6 libc6 fonts-wqy-microhei; do
     check "Depends names $need ($depends)" grep -qE "(^|, )$need( |,|$)" <<<"$depends"
   done
   check "the man page carries the version" \
@@ -101,8 +118,68 @@ runs)
   wait "$pid" 2>/dev/null
   [ "$fail" -eq 0 ] || cat "$work/out"
   ;;
+fonts)
+  src=$3
+  shot=$4
+  # A desktop with no Chinese font: fontconfig sees DejaVu, and then also
+  # the fonts of the first font package the Depends names, which is what
+  # apt installs where none of its alternatives is there yet.
+  fontpkg=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -n 's/^ *\(fonts-[^ |]*\).*/\1/p' | head -n 1)
+  check "Depends names a font package ($fontpkg)" test -n "$fontpkg"
+  fontconfig() {  # fontconfig NAME PACKAGE...: a config seeing only their fonts
+    local dir="$work/fonts-$1" p
+    mkdir -p "$dir"
+    shift
+    for p in "$@"; do
+      dpkg -L "$p" | grep -E '\.(ttf|ttc|otf)$' | xargs -r ln -sf -t "$dir"
+    done
+    printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+      "$dir" "$work/fontcache" >"$dir.conf"
+    echo "$dir.conf"
+  }
+  bare=$(fontconfig bare fonts-dejavu-core)
+  packaged=$(fontconfig packaged fonts-dejavu-core "$fontpkg")
+
+  # Every Chinese character the Linux program's sources hold: its labels,
+  # buttons, dialogs and status texts.
+  find "$src/src" -type f \( -name '*.cpp' -o -name '*.h' \) ! -name '*_win32.*' -print0 |
+    xargs -0 cat "$src/tests/common/status_texts.h" |
+    LC_ALL=C.UTF-8 grep -aoP '[\x{3000}-\x{303f}\x{3400}-\x{9fff}\x{ff00}-\x{ffef}]' |
+    sort -u >"$work/chars"
+  check "the window's texts have $(wc -l <"$work/chars") Chinese characters" \
+    test "$(wc -l <"$work/chars")" -gt 20
+  charset=$(while read -r c; do printf '%x ' "'$c"; done <"$work/chars")
+  covering() { FONTCONFIG_FILE=$1 fc-list ":charset=$charset" family | sort -u; }
+  check "without the package's font no font holds them" test -z "$(covering "$bare")"
+  check "the font of $fontpkg holds them all: $(covering "$packaged" | tr '\n' ' ')" \
+    test -n "$(covering "$packaged")"
+
+  # The window as the user sees it, once with each; boxes and glyphs
+  # differ in hundreds of pixels, a blinking caret in a dozen.
+  shoot() {  # shoot CONFIG OUT.png
+    FONTCONFIG_FILE=$1 QT_QPA_PLATFORM=xcb HOME="$work/home" \
+      "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
+    local pid=$! window=
+    for _ in $(seq 1 300); do
+      window=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1; exit}')
+      [ -n "$window" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$window" ] && sleep 0.5 && import -window "$window" "$2"
+    local rc=$?
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return $rc
+  }
+  check "the window with DejaVu only" shoot "$bare" "$work/boxes.png"
+  check "the window with $fontpkg" shoot "$packaged" "$shot"
+  cp "$work/boxes.png" "${shot%.png}-boxes.png"
+  differ=$(compare -metric AE "$work/boxes.png" "$shot" null: 2>&1)
+  check "the texts are drawn, not boxes ($differ pixels differ)" test "${differ%%.*}" -gt 500 2>/dev/null
+  ;;
 *)
-  echo "usage: package_test.sh lint|files|runs DEB ..."
+  echo "usage: package_test.sh lint|files|runs|fonts DEB ..."
   exit 2
   ;;
 esac
