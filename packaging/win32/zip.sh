@@ -18,7 +18,9 @@ windows_text() { printf '\xef\xbb\xbf'; sed 's/\r*$/\r/' "$1"; }
 
 # The zip's entries, in this order, as paths under $work.
 entries=()
-"$strip" -o "$work/vorelda.exe" "$exe"
+# strip writes SOURCE_DATE_EPOCH, or else the current time, into the PE
+# header; 0 keeps the header as the linker left it: no time stamp.
+SOURCE_DATE_EPOCH=0 "$strip" -o "$work/vorelda.exe" "$exe"
 entries+=(vorelda.exe)
 windows_text "$readme" >"$work/readme.txt"
 entries+=(readme.txt)
