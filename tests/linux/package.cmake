@@ -9,3 +9,10 @@ if(TARGET deb)
            ${CMAKE_BINARY_DIR}/package-window-fonts.png)
   set_tests_properties(package.lint package.files package.runs package.fonts PROPERTIES TIMEOUT 300)
 endif()
+
+# The packages of `make dist` are the same bytes wherever and whenever they
+# are built. It builds both packages twice, so it runs alone.
+add_test(NAME package.reproducible
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+                 ${VORELDA_TEST_BIN}/reproducible)
+set_tests_properties(package.reproducible PROPERTIES TIMEOUT 1800 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
