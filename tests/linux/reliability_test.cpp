@@ -31,8 +31,9 @@
 #include "window/form1_qt.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #define VORELDA_ASAN 1
+// The sanitizer runtime's count of the heap in use (GCC ships no header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace fs = std::filesystem;
