@@ -62,15 +62,18 @@ files)
     for size in 16 22 24 32 48 64 128 256; do
       echo "/usr/share/icons/hicolor/${size}x${size}/apps/vorelda.png"
     done
+    echo /usr/share/lintian/overrides/vorelda
     echo /usr/share/man/man1/vorelda.1.gz
     echo /usr/share/metainfo/$app.metainfo.xml
   } | sort >"$expected"
   listing "$work/root" >"$work/packaged"
   check "the package holds exactly its files" diff -u "$expected" "$work/packaged"
 
+  # The same, less what only Debian reads.
   DESTDIR="$work/installed" cmake --install "$build" --prefix /usr >/dev/null
   listing "$work/installed" >"$work/installed.list"
-  check "cmake --install installs the same files" diff -u "$work/packaged" "$work/installed.list"
+  check "cmake --install installs the same files" \
+    diff -u <(grep -v '^/usr/share/lintian/' "$work/packaged") "$work/installed.list"
 
   field() { dpkg-deb -f "$deb" "$1"; }
   check "Version is the project's" test "$(field Version)" = "$version"
