@@ -27,6 +27,21 @@ check() {  # check "what" command...
 dpkg-deb -x "$deb" "$work/root" || { echo "FAILED: dpkg-deb -x"; exit 1; }
 app=org.vorelda.vorelda
 
+# Starts the packaged program on the display as a desktop shows it (Qt's X11
+# platform), with the environment given (NAME=VALUE...), and waits for its
+# window: sets pid and window (empty if none came).
+start_window() {
+  env QT_QPA_PLATFORM=xcb HOME="$work/home" "$@" "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
+  pid=$!
+  window=
+  for _ in $(seq 1 300); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1; exit}')
+    [ -n "$window" ] && return
+    kill -0 "$pid" 2>/dev/null || return
+    sleep 0.1
+  done
+}
+
 case $what in
 lint)
   # Errors and warnings fail; no hardening tag, whatever its level.
@@ -100,18 +115,8 @@ files)
 
 runs)
   shot=$3
-  # The window on the display as a desktop shows it (Qt's X11 platform),
-  # with nothing but the package's files and the system's libraries.
-  export QT_QPA_PLATFORM=xcb
-  HOME="$work/home" "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
-  pid=$!
-  window=
-  for _ in $(seq 1 300); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1; exit}')
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  # Nothing but the package's files and the system's libraries.
+  start_window
   check "the window shows" test -n "$window"
   if [ -n "$window" ]; then
     sleep 0.5
@@ -160,15 +165,7 @@ fonts)
   # The window as the user sees it, once with each; boxes and glyphs
   # differ in hundreds of pixels, a blinking caret in a dozen.
   shoot() {  # shoot CONFIG OUT.png
-    FONTCONFIG_FILE=$1 QT_QPA_PLATFORM=xcb HOME="$work/home" \
-      "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
-    local pid=$! window=
-    for _ in $(seq 1 300); do
-      window=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1; exit}')
-      [ -n "$window" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    start_window FONTCONFIG_FILE="$1"
     [ -n "$window" ] && sleep 0.5 && import -window "$window" "$2"
     local rc=$?
     kill "$pid" 2>/dev/null
