@@ -34,9 +34,15 @@ start_window() {
   env QT_QPA_PLATFORM=xcb HOME="$work/home" "$@" "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
   pid=$!
   window=
+  local id
   for _ in $(seq 1 300); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1; exit}')
-    [ -n "$window" ] && return
+    # Its own window: another test may show one with the same title.
+    for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1}'); do
+      if [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null | awk '{print $NF}')" = "$pid" ]; then
+        window=$id
+        return
+      fi
+    done
     kill -0 "$pid" 2>/dev/null || return
     sleep 0.1
   done
@@ -120,7 +126,7 @@ runs)
   check "the window shows" test -n "$window"
   if [ -n "$window" ]; then
     sleep 0.5
-    check "a picture of it" import -window "$window" "$shot"
+    check "a picture of it" timeout 60 import -window "$window" "$shot"
   fi
   check "the program was still running" kill "$pid"
   wait "$pid" 2>/dev/null
@@ -166,7 +172,7 @@ fonts)
   # differ in hundreds of pixels, a blinking caret in a dozen.
   shoot() {  # shoot CONFIG OUT.png
     start_window FONTCONFIG_FILE="$1"
-    [ -n "$window" ] && sleep 0.5 && import -window "$window" "$2"
+    [ -n "$window" ] && sleep 0.5 && timeout 60 import -window "$window" "$2"
     local rc=$?
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
