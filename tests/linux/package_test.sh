@@ -29,7 +29,7 @@ app=org.vorelda.vorelda
 
 # Starts the packaged program on the display as a desktop shows it (Qt's X11
 # platform), with the environment given (NAME=VALUE...), and waits for its
-# window: sets pid and window (empty if none came).
+# window to show: sets pid and window (empty if none came).
 start_window() {
   env QT_QPA_PLATFORM=xcb HOME="$work/home" "$@" "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
   pid=$!
@@ -38,7 +38,8 @@ start_window() {
   for _ in $(seq 1 300); do
     # Its own window: another test may show one with the same title.
     for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Vorelda"/ && / [0-9]+x[0-9]+\+/ {print $1}'); do
-      if [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null | awk '{print $NF}')" = "$pid" ]; then
+      if [ "$(xprop -id "$id" _NET_WM_PID 2>/dev/null | awk '{print $NF}')" = "$pid" ] &&
+         xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
         window=$id
         return
       fi
@@ -176,6 +177,7 @@ fonts)
     local rc=$?
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    [ "$rc" -eq 0 ] || cat "$work/out"
     return $rc
   }
   check "the window with DejaVu only" shoot "$bare" "$work/boxes.png"
