@@ -2,7 +2,7 @@
 # Builds the Debian package from the source release the way Debian does:
 # dpkg-buildpackage in a scratch folder, with debian/ doing the work.
 #   deb.sh SOURCE.tar.xz OUT.deb
-# The build's log is kept beside the package, as OUT.build.
+# The build's log is kept beside the package, with .build for .deb.
 # JOBS (default: the number of processors) sets the build's parallelism.
 set -euo pipefail
 tarball=$(realpath "$1")
