@@ -1,13 +1,17 @@
 # Set-up on a fresh Debian machine:
 #   make run    install what is missing, build, open the window
 #   make test   install, build both targets, run every test
-#   make dist   the Debian package and the Windows zip, in dist/
+#   make dist   the source release, the Debian package and the Windows zip,
+#               in dist/ (only what they need is built)
 #   make install [PREFIX=/usr/local] [DESTDIR=]   install the Linux build
-.PHONY: all deps linux encoder-win32 win32 test test-linux test-win32 run bench fuzz dist install clean
+.PHONY: all deps linux linux-sanitize encoder-win32 win32 deb test test-linux test-win32 run bench fuzz dist install clean
 
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
+CONFIGURE_LINUX = cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+CONFIGURE_WIN32 = cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DVORELDA_MENCODER_DIR="$$(cat build/mencoder-win32.dir)"
 
 all: linux win32
 
@@ -15,8 +19,13 @@ deps:
 	@bash scripts/deps.sh
 
 linux: deps
-	cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CONFIGURE_LINUX)
 	cmake --build build/linux -j$(JOBS)
+
+# The Linux tests once more, with AddressSanitizer and UBSan.
+linux-sanitize: deps
+	cmake -S . -B build/linux-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORELDA_SANITIZE=ON -DVORELDA_BENCH=OFF
+	cmake --build build/linux-sanitize -j$(JOBS)
 
 # The encoder the Windows zip carries: built from Debian's sources once per
 # machine and cached outside the clone; the script prints its folder.
@@ -25,11 +34,15 @@ encoder-win32: deps
 	bash packaging/win32/mencoder/build.sh build/mencoder-win32 >build/mencoder-win32.dir
 
 win32: deps encoder-win32
-	cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DVORELDA_MENCODER_DIR="$$(cat build/mencoder-win32.dir)"
+	$(CONFIGURE_WIN32)
 	cmake --build build/win32 -j$(JOBS)
 
-test: linux win32
+# The Debian package, built by dpkg-buildpackage from the source release.
+deb: deps
+	$(CONFIGURE_LINUX)
+	JOBS=$(JOBS) cmake --build build/linux --target deb
+
+test: linux win32 linux-sanitize deb
 	@bash scripts/test.sh
 
 run: linux
@@ -41,8 +54,10 @@ bench: linux win32
 fuzz: deps
 	@bash scripts/fuzz.sh
 
-# Each build makes its package and writes its path to dist.txt.
-dist: linux win32
+# Each build makes its packages and writes their paths to dist.txt.
+dist: deb encoder-win32
+	$(CONFIGURE_WIN32)
+	cmake --build build/win32 --target zip -j$(JOBS)
 	mkdir -p dist
 	cp $$(cat build/linux/dist.txt) $$(cat build/win32/dist.txt) dist/
 	@ls -l dist

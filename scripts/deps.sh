@@ -13,7 +13,8 @@ packages=(
   fonts-wqy-microhei locales
   clang libclang-rt-dev
   qt6-qpa-plugins
-  lintian desktop-file-utils appstream dpkg-dev zip unzip
+  lintian desktop-file-utils appstream dpkg-dev zip unzip git xz-utils
+  debhelper devscripts blhc diffoscope-minimal
 )
 
 missing=()

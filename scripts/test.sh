@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the native and Linux tests, then the Windows tests under
-# Wine, each under a virtual display, and closes with one summary line.
+# Runs every test: the native and Linux tests, the same once more built with
+# AddressSanitizer and UBSan, then the Windows tests under Wine, each under a
+# virtual display, and closes with one summary line.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,6 +15,11 @@ status=0
 echo "== Unit and Linux tests"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/linux --output-on-failure -j2 --timeout 600 2>&1 | tee "$logs/linux.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+
+echo "== Unit and Linux tests with AddressSanitizer and UBSan"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build/linux-sanitize --output-on-failure -j2 --timeout 600 2>&1 | tee "$logs/sanitize.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 
 echo "== Windows tests under Wine"

@@ -1,30 +1,26 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the Linux build's install rules:
-#   deb.sh BUILD_DIR CONTROL OUT.deb
-# CONTROL is the control file with %SHLIBS% and %SIZE% still to fill.
+# Builds the Debian package from the source release the way Debian does:
+# dpkg-buildpackage in a scratch folder, with debian/ doing the work.
+#   deb.sh SOURCE.tar.xz OUT.deb
+# The build's log is kept beside the package, with .build for .deb.
+# JOBS (default: the number of processors) sets the build's parallelism.
 set -euo pipefail
-build=$1
-control=$2
-out=$3
+tarball=$(realpath "$1")
+out=$(realpath -m "$2")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-root="$work/debian/vorelda"
+tar -xJf "$tarball" -C "$work"
+src=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
 
-DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >/dev/null
-find "$root" -type d -exec chmod 0755 {} +
-find "$root" -type f -exec chmod go-w {} +
-
-# dpkg-shlibdeps reads debian/control of the folder it runs in.
-printf 'Source: vorelda\n\nPackage: vorelda\nArchitecture: any\n' >"$work/debian/control"
-shlibs=$(cd "$work" && dpkg-shlibdeps -O -e"$root/usr/bin/vorelda" 2>/dev/null |
-         sed -n 's/^shlibs:Depends=//p')
-[ -n "$shlibs" ] || { echo "deb.sh: no shared library dependencies found" >&2; exit 1; }
-size=$(du -k -s "$root" | cut -f1)
-
-mkdir -m 0755 "$root/DEBIAN"
-sed -e "s|%SHLIBS%|$shlibs|" -e "s|%SIZE%|$size|" "$control" >"$root/DEBIAN/control"
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
-chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
-
-dpkg-deb --root-owner-group -Zxz --build "$root" "$out" >/dev/null
+log="${out%.deb}.build"
+if ! (cd "$src" &&
+      DEB_BUILD_OPTIONS="nocheck noautodbgsym parallel=${JOBS:-$(nproc)}" \
+      dpkg-buildpackage -b -us -uc) >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "deb.sh: dpkg-buildpackage failed" >&2
+  exit 1
+fi
+debs=("$work"/vorelda_*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "deb.sh: expected one package, got: ${debs[*]}" >&2; exit 1; }
+cp "${debs[0]}" "$out"

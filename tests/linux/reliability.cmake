@@ -2,6 +2,10 @@
 # use, through the real window with the real encoder and a stand-in one.
 add_executable(reliability_encoder ${CMAKE_CURRENT_LIST_DIR}/reliability_encoder.cpp)
 set_target_properties(reliability_encoder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})
+# It stands in for the encoder, which is no program of ours: built plain in
+# the sanitizer build too, where the leak check at its exit would hold back
+# its end by seconds (a zombie the tests then find).
+set_target_properties(reliability_encoder PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
 
 add_executable(reliability_test ${CMAKE_CURRENT_LIST_DIR}/reliability_test.cpp)
 target_include_directories(reliability_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -30,6 +30,12 @@
 #include "encoder_fixtures.h"
 #include "window/form1_qt.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORELDA_ASAN 1
+// The sanitizer runtime's count of the heap in use (GCC ships no header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using vorelda::Form1;
@@ -495,7 +501,8 @@ TEST_F(Reliability, ClipProgressCountsTheClip) {
 // The output file: only the encoder's run replaces it, nothing deletes it.
 
 TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
-  const std::string old("old output \0\xff\xfe kept", 21);
+  const char oldBytes[] = "old output \0\xff\xfe kept";  // with a NUL and bytes no text has
+  const std::string old(oldBytes, sizeof oldBytes - 1);
   std::string input = dir / "in.flv";
   std::string output = input + ".mp3";
   fs::copy_file(Video(), input);
@@ -693,13 +700,25 @@ TEST_F(Reliability, FloodOfOutputKeepsMemoryBounded) {
   setenv("RELIABILITY_MB", "100", 1);
   Fields(dir / "in.flv", dir / "in.flv.mp3");
   form->record = false;
+#ifdef VORELDA_ASAN
+  // AddressSanitizer holds freed blocks back (its quarantine), so the
+  // resident size grows with all that was ever freed. Its count of the heap
+  // in use, taken at every status update, is what must stay bounded here.
+  long before = static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+  long peak = before;
+  form->onStatus = [&](const std::string&) {
+    peak = std::max(peak, static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024));
+  };
+  EXPECT_EQ(Start(), kDone);
+#else
   long before = StatusKb("VmRSS");
   WriteFile("/proc/self/clear_refs", "5");  // restart the peak (VmHWM) from now
   EXPECT_EQ(Start(), kDone);
   long peak = StatusKb("VmHWM");
+#endif
   RecordProperty("growth_kb", std::to_string(peak - before));
   EXPECT_GT(form->count, 1000) << "progress was shown all along";
-  EXPECT_LT(peak - before, 20 * 1024) << "kB above the resident size before the run";
+  EXPECT_LT(peak - before, 20 * 1024) << "kB above the memory in use before the run";
 }
 
 TEST_F(Reliability, NulAndInvalidBytesKeepTheWindowSane) {

@@ -192,6 +192,13 @@ TEST_F(EncoderRun, ErrorsComeBackAsTexts) {
 }
 
 TEST_F(EncoderRun, PipeFailureReportsTheSystemError) {
+  EncoderCommand command;
+  command.argv = {"/bin/true"};
+  // First with room: the same run works. (It also fills UBSan's cache of
+  // checked object types, whose first check of a type needs a pipe of its
+  // own, and would fail below as if the object were broken.)
+  ASSERT_EQ(Run(command).end, RunEnd::OutputEnded);
+
   struct rlimit old;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
   // No room above the lowest free descriptor: the pipe gets none.
@@ -200,8 +207,6 @@ TEST_F(EncoderRun, PipeFailureReportsTheSystemError) {
   struct rlimit tight = old;
   tight.rlim_cur = static_cast<rlim_t>(lowestFree);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  EncoderCommand command;
-  command.argv = {"/bin/true"};
   RunOutcome out = Run(command);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
   EXPECT_EQ(out.end, RunEnd::PipeFailed);
