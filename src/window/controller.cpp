@@ -22,6 +22,17 @@ class HostAdapter : public RunHost {
 
 std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
 
+// What the MP3's header can say about the encoder: the encoder's sound goes
+// through the LAME library (3.100 in the encoders the tool is built and
+// tested with), which starts the sound 576 samples into the stream. The
+// padding at the end depends on the input's length, which is not known.
+EncoderTag EncoderTagOfRun() {
+  EncoderTag tag;
+  tag.name = "LAME3.100";
+  tag.delay = 576;
+  return tag;
+}
+
 }  // namespace
 
 RunOptions DefaultStartOptions() {
@@ -116,7 +127,11 @@ void Controller::Start(const EncoderJob& job) {
 
   bool aborted = aborted_ == -1;
   FileFacts output = aborted ? FileFacts{} : platform_.OutputFile(job.output);
-  platform_.SetStatus(FinalStatus(aborted, last_, output));
+  std::string status = FinalStatus(aborted, last_, output);
+  // A finished MP3 gets its header; that it could not is no failure of the
+  // run, which keeps its status.
+  if (status == kStatusDone) platform_.AddInfoHeader(job.output, EncoderTagOfRun());
+  platform_.SetStatus(status);
   platform_.SetStatusTip(LastLines(last_.tail, kTipLines));
 
   running_ = false;

@@ -8,6 +8,7 @@
 
 #include "encoder/child.h"
 #include "encoder/cmdline.h"
+#include "encoder/infoheader.h"
 #include "encoder/lastwords.h"
 #include "encoder/locate.h"
 #include "encoder/runcmd.h"
@@ -35,6 +36,8 @@ class ControllerPlatform {
   virtual void KillProc(const std::string& imageName) = 0;  // own children only
   virtual EncoderLocation Encoder() = 0;
   virtual FileFacts OutputFile(const std::string& path) = 0;
+  // Gives a finished MP3 the header players read its length from.
+  virtual HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) = 0;
 };
 
 // The run Start asks for: 256-byte chunks, no time limit, only a tail kept.

@@ -221,4 +221,8 @@ EncoderLocation Form1::Encoder() { return LocateEncoder(); }
 
 FileFacts Form1::OutputFile(const std::string& path) { return ProbeFile(path); }
 
+HeaderResult Form1::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
+}
+
 }  // namespace vorelda

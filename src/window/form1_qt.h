@@ -39,6 +39,7 @@ class Form1 : public QWidget, public ControllerPlatform {
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

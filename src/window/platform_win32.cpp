@@ -112,4 +112,8 @@ EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
 
 FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
 
+HeaderResult Win32Platform::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
+}
+
 }  // namespace vorelda

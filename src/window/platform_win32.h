@@ -22,6 +22,7 @@ class Win32Platform : public ControllerPlatform {
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
 
   // ProcessEvents may take a WM_QUIT off the queue during a run; this puts
   // it back once the run is over, so the program's own loop still ends.

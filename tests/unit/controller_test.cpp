@@ -27,6 +27,9 @@ struct FakePlatform : ControllerPlatform {
   std::function<void(FakeChild&)> script;  // fills each new child's script
   std::function<void()> onEvents;
   int children = 0;
+  HeaderResult header = HeaderResult::Written;
+  std::vector<std::string> headers;  // the files given a header
+  std::vector<EncoderTag> tags;
 
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
   void SetStatusTip(const std::string& text) override { tips.push_back(text); }
@@ -43,6 +46,11 @@ struct FakePlatform : ControllerPlatform {
   void KillProc(const std::string& name) override { kills.push_back(name); }
   EncoderLocation Encoder() override { return {"C:\\t", "/opt/t/mencoder", "mencoder.exe"}; }
   FileFacts OutputFile(const std::string&) override { return output; }
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override {
+    headers.push_back(path);
+    tags.push_back(encoder);
+    return header;
+  }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
@@ -71,6 +79,10 @@ TEST(Controller, FinishedRun) {
             (std::vector<std::string>{"开始转换到mp3", "正在转换, 已转换 3%.", "转换完成!!!"}));
   EXPECT_EQ(p.kills, std::vector<std::string>{"mencoder.exe"});
   EXPECT_EQ(p.busy, (std::vector<bool>{true, false}));
+  // The finished MP3 gets its header, which says the encoder's delay.
+  EXPECT_EQ(p.headers, std::vector<std::string>{"C:\\v\\a.flv.mp3"});
+  ASSERT_EQ(p.tags.size(), 1u);
+  EXPECT_EQ(p.tags[0].delay, 576);
   ASSERT_EQ(p.commands.size(), 1u);
   EXPECT_EQ(p.commands[0].cmdLine,
             R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio  -ss 1 -endpos 60 "C:\v\a.flv"  -o "C:\v\a.flv.mp3")");
@@ -95,6 +107,7 @@ TEST(Controller, AbortDuringRun) {
   // Once by Abort, once after the run.
   EXPECT_EQ(p.kills.size(), 2u);
   EXPECT_EQ(ctl.LastRun().end, RunEnd::Aborted);
+  EXPECT_TRUE(p.headers.empty()) << "an aborted run's file is left as it is";
 }
 
 TEST(Controller, AbortWhileIdleThenStartRunsToTheEnd) {
@@ -190,8 +203,22 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
     Controller ctl(p);
     ctl.Start(Job());
     EXPECT_EQ(p.Last(), c.status) << c.name;
+    // Only a finished run's file gets a header.
+    EXPECT_EQ(p.headers.size(), c.status == kStatusDone ? 1u : 0u) << c.name;
     EXPECT_FALSE(ctl.Running()) << c.name;
     EXPECT_EQ(p.busy.back(), false) << c.name;
+  }
+}
+
+TEST(Controller, AHeaderThatCannotBeWrittenLeavesTheRunFinished) {
+  for (HeaderResult result : {HeaderResult::NotCleanAudio, HeaderResult::ReadFailed, HeaderResult::WriteFailed,
+                              HeaderResult::ReplaceFailed, HeaderResult::HasHeader}) {
+    FakePlatform p;
+    p.header = result;
+    Controller ctl(p);
+    ctl.Start(Job());
+    EXPECT_EQ(p.headers.size(), 1u);
+    EXPECT_EQ(p.Last(), "转换完成!!!");
   }
 }
 
