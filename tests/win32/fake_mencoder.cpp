@@ -40,6 +40,8 @@
 //   missing         the input does not exist; exit 1, no output file.
 //   notvideo        a text file named .flv; exit 1, no output file.
 //   readonly        the output folder is read-only; exit 1, no output file.
+//   mp3             a 2 s video: the file holds the real MP3 the encoder
+//                   wrote (fixtures/mencoder-mp3.mp3); exit 0.
 //
 // The other scenarios but fail write the file named after -o, when the
 // command line has one: a few bytes at the start, the rest at the end. Where
@@ -94,6 +96,12 @@ const unsigned char kNotVideoBytes[] = {
 const unsigned char kReadOnlyBytes[] = {
 #include "transcript_readonly.inc"
 };
+const unsigned char kMp3RunBytes[] = {
+#include "transcript_mp3.inc"
+};
+const unsigned char kRecordedMp3[] = {
+#include "recorded_mp3.inc"
+};
 
 // What the file named after -o holds at the end of an ending.
 enum class Leaves {
@@ -101,6 +109,7 @@ enum class Leaves {
   Empty,    // a 0-byte file
   Summary,  // exactly the size the closing summary gives
   Fitted,   // fitted bytes, whatever the summary says
+  Mp3,      // the recorded MP3
 };
 
 struct Ending {
@@ -120,6 +129,7 @@ const Ending kEndings[] = {
     {"missing", VORELDA_BYTES(kMissingBytes), 1, Leaves::Nothing, 0},
     {"notvideo", VORELDA_BYTES(kNotVideoBytes), 1, Leaves::Nothing, 0},
     {"readonly", VORELDA_BYTES(kReadOnlyBytes), 1, Leaves::Nothing, 0},
+    {"mp3", VORELDA_BYTES(kMp3RunBytes), 0, Leaves::Mp3, 0},
 };
 #undef VORELDA_BYTES
 
@@ -231,14 +241,18 @@ class OutputFile {
     return h_ != INVALID_HANDLE_VALUE;
   }
   void Write(size_t count) {
-    if (h_ == INVALID_HANDLE_VALUE || count == 0) return;
+    if (count == 0) return;
     std::string frame(count, '\x55');
     if (count >= 2) {
       frame[0] = '\xff';
       frame[1] = '\xfb';
     }
+    WriteBytes(frame);
+  }
+  void WriteBytes(const std::string& bytes) {
+    if (h_ == INVALID_HANDLE_VALUE || bytes.empty()) return;
     DWORD written = 0;
-    WriteFile(h_, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
+    WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     written_ += written;
   }
   // Writes what is missing for the file to hold total bytes.
@@ -281,7 +295,9 @@ int ReplayEnding(const Ending& ending, OutputFile* output) {
   size_t target = 0;
   if (ending.leaves == Leaves::Fitted) target = ending.fitted;
   if (ending.leaves == Leaves::Summary && !SummaryBytes(text, &target)) return 3;
-  if (output) output->FillTo(target < 417 ? target : 417);
+  const std::string mp3(reinterpret_cast<const char*>(kRecordedMp3), sizeof(kRecordedMp3));
+  if (output && ending.leaves == Leaves::Mp3) output->WriteBytes(mp3);
+  if (output && ending.leaves != Leaves::Mp3) output->FillTo(target < 417 ? target : 417);
 
   const size_t lastProgress = text.rfind("Pos:");
   size_t at = 0;
@@ -292,7 +308,7 @@ int ReplayEnding(const Ending& ending, OutputFile* output) {
     if (text.compare(at, 4, "Pos:") == 0) Sleep(at == lastProgress ? 500 : 20);
     at = end;
   }
-  if (output) output->FillTo(target);
+  if (output && ending.leaves != Leaves::Mp3) output->FillTo(target);
   return ending.exitCode;
 }
 

@@ -304,6 +304,22 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   return ok;
 }
 
+std::string ReadBytes(const std::wstring& path) {
+  std::string bytes;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
+  fclose(f);
+  return bytes;
+}
+
+// The MP3 the real encoder wrote in the stand-in's mp3 ending.
+const unsigned char kRecordedMp3[] = {
+#include "recorded_mp3.inc"
+};
+
 const wchar_t kReady[] = L"设置输入视频和输出路径后点击开始";
 const wchar_t kDone[] = L"转换完成!!!";
 const wchar_t kAborted[] = L"转换中止!!!";
@@ -660,6 +676,33 @@ TEST_F(WindowTest, StartRunsTheEncoderToTheEnd) {
 
   // A picture of the window after the run, kept beside the tests.
   if (!g_screenshot.empty()) Screenshot(g_screenshot);
+}
+
+// The stand-in leaves the MP3 the real encoder wrote; the finished run gives
+// it the header players read its length from, in front of the same frames.
+TEST_F(WindowTest, AFinishedMp3GetsItsHeader) {
+  Launch(L"mp3");
+  ASSERT_NE(form_, nullptr);
+  std::wstring input = dir_ + L"\\two.flv";
+  std::wstring output = input + L".mp3";
+  ASSERT_TRUE(WriteBytes(input, "FLV"));
+  SetPaths(input, output);
+
+  Click("Command1");
+  ASSERT_TRUE(WatchStatusUntil(kDone, 60000));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
+  EXPECT_EQ(Status(), kDone);
+
+  const std::string encoded(reinterpret_cast<const char*>(kRecordedMp3), sizeof(kRecordedMp3));
+  const std::string now = ReadBytes(output);
+  ASSERT_GT(now.size(), encoded.size());
+  EXPECT_EQ(now.substr(36, 4), "Xing");
+  EXPECT_TRUE(now.compare(now.size() - encoded.size(), encoded.size(), encoded) == 0)
+      << "the frames behind the header are not the encoder's";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((dir_ + L"\\vor*.tmp").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a new file was left beside the output";
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 // Every status text the program can show, measured with the font the window
