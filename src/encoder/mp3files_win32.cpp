@@ -66,6 +66,10 @@ class Win32Mp3Files : public Mp3Files {
 
   std::unique_ptr<ByteWriter> CreateBeside(const std::string& path, std::string* temp) override {
     const std::wstring wide = Widen(path);
+    // A file marked read-only is not replaced (Windows refuses to, Wine
+    // does not).
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return nullptr;
     std::vector<wchar_t> name(MAX_PATH + 1);
     // Makes the file under a name no other file has, in the output's folder.
     if (GetTempFileNameW(FolderOf(wide).c_str(), L"vor", 0, name.data()) == 0) return nullptr;
