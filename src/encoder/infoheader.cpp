@@ -54,11 +54,13 @@ HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const Encod
       if (!out->Write(buffer.data(), static_cast<size_t>(n))) result = HeaderResult::WriteFailed;
     }
     // The file must not have changed between the passes.
-    if (result == HeaderResult::Written && copied != stream.bytes) result = HeaderResult::ReadFailed;
+    if (result == HeaderResult::Written && copied != stream.bytes)
+      result = HeaderResult::ReadFailed;
   }
   if (result == HeaderResult::Written && !out->Commit()) result = HeaderResult::WriteFailed;
   out.reset();
-  if (result == HeaderResult::Written && !files.Replace(temp, path)) result = HeaderResult::ReplaceFailed;
+  if (result == HeaderResult::Written && !files.Replace(temp, path))
+    result = HeaderResult::ReplaceFailed;
   if (result != HeaderResult::Written) files.Remove(temp);
   return result;
 }

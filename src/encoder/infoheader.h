@@ -16,7 +16,7 @@ enum class HeaderResult {
   NotCleanAudio,  // empty, not MPEG audio, cut short, too large
   HasHeader,      // it already has one
   ReadFailed,
-  WriteFailed,    // no new file beside it, or a write to it failed
+  WriteFailed,  // no new file beside it, or a write to it failed
   ReplaceFailed,
 };
 

@@ -69,7 +69,8 @@ class Win32Mp3Files : public Mp3Files {
     // A file marked read-only is not replaced (Windows refuses to, Wine
     // does not).
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return nullptr;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+      return nullptr;
     std::vector<wchar_t> name(MAX_PATH + 1);
     // Makes the file under a name no other file has, in the output's folder.
     if (GetTempFileNameW(FolderOf(wide).c_str(), L"vor", 0, name.data()) == 0) return nullptr;

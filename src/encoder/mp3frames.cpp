@@ -48,7 +48,7 @@ std::optional<FrameHeader> ReadFrameHeader(const uint8_t* p) {
   if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return std::nullopt;
   FrameHeader h;
   h.versionBits = static_cast<uint8_t>((p[1] >> 3) & 3);
-  if (h.versionBits == 1) return std::nullopt;     // reserved
+  if (h.versionBits == 1) return std::nullopt;      // reserved
   if (((p[1] >> 1) & 3) != 1) return std::nullopt;  // Layer III only
   h.bitrateIndex = static_cast<uint8_t>(p[2] >> 4);
   h.rateIndex = static_cast<uint8_t>((p[2] >> 2) & 3);

@@ -75,11 +75,11 @@ class FrameScanner {
   uint64_t frames_ = 0;
   uint64_t remaining_ = 0;  // bytes of the current frame still to come
   uint8_t header_[4] = {};
-  int have_ = 0;            // bytes of the next header seen so far
+  int have_ = 0;  // bytes of the next header seen so far
   FrameHeader first_;
   bool constantRate_ = true;
   uint16_t crc_ = 0;
-  std::string head_;        // the stream's first bytes
+  std::string head_;  // the stream's first bytes
   // The start of every stride_-th frame, thinned out as the stream grows so
   // that a long stream costs no more memory than a short one.
   std::vector<uint64_t> starts_;

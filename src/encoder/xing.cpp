@@ -38,7 +38,8 @@ int Clamp12(int v) { return std::clamp(v, 0, 4095); }
 // bytes without padding, or 0.
 int FittingIndex(const FrameHeader& kind, int from, size_t needed) {
   for (int index = std::max(from, 1); index <= 14; ++index) {
-    int bytes = LayerThreeFrameBytes(kind.mpeg1, LayerThreeKbps(kind.mpeg1, index), kind.sampleRate, false);
+    int bytes =
+        LayerThreeFrameBytes(kind.mpeg1, LayerThreeKbps(kind.mpeg1, index), kind.sampleRate, false);
     if (static_cast<size_t>(bytes) >= needed) return index;
   }
   return 0;
@@ -55,7 +56,8 @@ std::string InfoFrame(const StreamFacts& stream, const EncoderTag& encoder) {
   int index = FittingIndex(kind, stream.constantRate ? kind.bitrateIndex : 1, needed);
   if (index == 0) return {};
   const int kbps = LayerThreeKbps(kind.mpeg1, index);
-  std::string frame(static_cast<size_t>(LayerThreeFrameBytes(kind.mpeg1, kbps, kind.sampleRate, false)), '\0');
+  std::string frame(
+      static_cast<size_t>(LayerThreeFrameBytes(kind.mpeg1, kbps, kind.sampleRate, false)), '\0');
 
   // The stream's own header with the new bitrate, no padding and no CRC;
   // the private, mode, copyright, original and emphasis bits are kept, the
@@ -81,7 +83,8 @@ std::string InfoFrame(const StreamFacts& stream, const EncoderTag& encoder) {
   std::string name = encoder.name.substr(0, 9);
   name.resize(9, ' ');
   frame.replace(tag, 9, name);
-  frame[tag + 9] = static_cast<char>((kTagRevision << 4) | (stream.constantRate ? kMethodConstant : kMethodUnknown));
+  frame[tag + 9] = static_cast<char>((kTagRevision << 4) |
+                                     (stream.constantRate ? kMethodConstant : kMethodUnknown));
   // Lowpass, peak, gains and encoding flags are not known: 0.
   frame[tag + 20] = static_cast<char>(stream.constantRate ? std::min(kind.kbps, 255) : 0);
   const int delay = Clamp12(encoder.delay);

@@ -37,8 +37,8 @@ std::string Video() {
 
 // The encoder's MP3 of the video, as Start has it made ("" for the whole).
 bool Encode(const std::string& video, const std::string& mp3, const std::string& clip = "") {
-  std::string cmd = "mencoder " + ShellQuote(video) + " -oac mp3lame -ovc copy -of rawaudio " + clip +
-                    " -o " + ShellQuote(mp3) + " </dev/null >/dev/null 2>&1";
+  std::string cmd = "mencoder " + ShellQuote(video) + " -oac mp3lame -ovc copy -of rawaudio " +
+                    clip + " -o " + ShellQuote(mp3) + " </dev/null >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0 && fs::exists(mp3);
 }
 
@@ -46,7 +46,9 @@ bool Encode(const std::string& video, const std::string& mp3, const std::string&
 // without a header is a guess from its first frame.
 double ShownSeconds(const std::string& path) {
   return std::strtod(Capture("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
-                             ShellQuote(path) + " 2>/dev/null").c_str(), nullptr);
+                             ShellQuote(path) + " 2>/dev/null")
+                         .c_str(),
+                     nullptr);
 }
 
 std::string Bytes(const std::string& path) {
@@ -160,7 +162,8 @@ TEST(Mp3Header, ReadOnlyFolderOrFullDiskLeavesTheFileUntouched) {
     ASSERT_EQ(fs::file_size(small + "/out.mp3"), audio.size());
     EXPECT_EQ(AddHeader(small + "/out.mp3"), HeaderResult::WriteFailed);
     EXPECT_TRUE(Bytes(small + "/out.mp3") == audio);
-    EXPECT_EQ(ListDir(small), std::vector<std::string>{"out.mp3"}) << "the partial new file is gone";
+    EXPECT_EQ(ListDir(small), std::vector<std::string>{"out.mp3"})
+        << "the partial new file is gone";
   }
 }
 

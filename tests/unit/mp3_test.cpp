@@ -61,17 +61,17 @@ TEST(Mp3Frames, HeadersOfEveryVersionAndTheOnesThatAreNot) {
     bool mono;
   };
   const Case cases[] = {
-      {0xFB, 0x90, 0x64, true, 128, 44100, 417, 1152, false},   // MPEG-1
-      {0xFB, 0x92, 0x64, true, 128, 44100, 418, 1152, false},   // padded
-      {0xFA, 0x94, 0xC4, true, 128, 48000, 384, 1152, true},    // CRC-protected, mono
-      {0xF3, 0x80, 0x44, true, 64, 22050, 208, 576, false},     // MPEG-2
-      {0xE3, 0x10, 0xC0, true, 8, 11025, 52, 576, true},        // MPEG-2.5
-      {0xEB, 0x90, 0x64, false, 0, 0, 0, 0, false},             // reserved version
-      {0xFD, 0x90, 0x64, false, 0, 0, 0, 0, false},             // Layer II
-      {0xFB, 0x00, 0x64, false, 0, 0, 0, 0, false},             // free format
-      {0xFB, 0xF0, 0x64, false, 0, 0, 0, 0, false},             // bad bitrate
-      {0xFB, 0x9C, 0x64, false, 0, 0, 0, 0, false},             // bad sample rate
-      {0x7B, 0x90, 0x64, false, 0, 0, 0, 0, false},             // no sync
+      {0xFB, 0x90, 0x64, true, 128, 44100, 417, 1152, false},  // MPEG-1
+      {0xFB, 0x92, 0x64, true, 128, 44100, 418, 1152, false},  // padded
+      {0xFA, 0x94, 0xC4, true, 128, 48000, 384, 1152, true},   // CRC-protected, mono
+      {0xF3, 0x80, 0x44, true, 64, 22050, 208, 576, false},    // MPEG-2
+      {0xE3, 0x10, 0xC0, true, 8, 11025, 52, 576, true},       // MPEG-2.5
+      {0xEB, 0x90, 0x64, false, 0, 0, 0, 0, false},            // reserved version
+      {0xFD, 0x90, 0x64, false, 0, 0, 0, 0, false},            // Layer II
+      {0xFB, 0x00, 0x64, false, 0, 0, 0, 0, false},            // free format
+      {0xFB, 0xF0, 0x64, false, 0, 0, 0, 0, false},            // bad bitrate
+      {0xFB, 0x9C, 0x64, false, 0, 0, 0, 0, false},            // bad sample rate
+      {0x7B, 0x90, 0x64, false, 0, 0, 0, 0, false},            // no sync
   };
   for (const Case& c : cases) {
     const uint8_t bytes[4] = {0xFF, c.b1, c.b2, c.b3};
@@ -101,12 +101,15 @@ TEST(Mp3Frames, StreamsThatAreCleanAndThoseThatAreNot) {
       {"garbage", "this is no MPEG audio at all, just some text", StreamVerdict::NotMpegAudio},
       {"last frame cut short", three.substr(0, three.size() - 1), StreamVerdict::Truncated},
       {"a header cut short", three + k128.substr(0, 3), StreamVerdict::Truncated},
-      {"garbage behind the frames", three + "TAG" + std::string(125, ' '), StreamVerdict::NotMpegAudio},
+      {"garbage behind the frames", three + "TAG" + std::string(125, ' '),
+       StreamVerdict::NotMpegAudio},
       {"a tag in front", "ID3\x04" + std::string(6, '\0') + three, StreamVerdict::NotMpegAudio},
       {"sample rate changes", k128 + Frame(0xFB, 0x94, 0x64), StreamVerdict::NotMpegAudio},
       {"mono after stereo", k128 + Frame(0xFB, 0x90, 0xC4), StreamVerdict::NotMpegAudio},
-      {"Xing header first", k128.substr(0, 36) + "Xing" + k128.substr(40) + three, StreamVerdict::HasHeader},
-      {"Info header first", k128.substr(0, 36) + "Info" + k128.substr(40) + three, StreamVerdict::HasHeader},
+      {"Xing header first", k128.substr(0, 36) + "Xing" + k128.substr(40) + three,
+       StreamVerdict::HasHeader},
+      {"Info header first", k128.substr(0, 36) + "Info" + k128.substr(40) + three,
+       StreamVerdict::HasHeader},
   };
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1}, size_t{3}, size_t{500}, size_t{1} << 20}) {
@@ -238,7 +241,8 @@ struct MemoryFiles : Mp3Files {
     long Read(char* buffer, long size) override {
       if (failAfter >= 0 && at >= static_cast<size_t>(failAfter)) return -1;
       long n = static_cast<long>(std::min(bytes.size() - at, static_cast<size_t>(size)));
-      std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + n, buffer);
+      std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + n,
+                buffer);
       at += static_cast<size_t>(n);
       return n;
     }
@@ -248,7 +252,8 @@ struct MemoryFiles : Mp3Files {
     std::string name;
     bool Write(const char* data, size_t size) override {
       std::string& file = owner->files[name];
-      if (owner->writeFailsAfter >= 0 && file.size() + size > static_cast<size_t>(owner->writeFailsAfter)) {
+      if (owner->writeFailsAfter >= 0 &&
+          file.size() + size > static_cast<size_t>(owner->writeFailsAfter)) {
         file.append(data, static_cast<size_t>(owner->writeFailsAfter) - file.size());
         return false;
       }
@@ -312,16 +317,23 @@ TEST(AddInfoHeader, AnyFailureLeavesTheFileAsItWas) {
     HeaderResult result;
   };
   const Case cases[] = {
-      {"last frame cut short", audio.substr(0, audio.size() - 10), [](MemoryFiles&) {}, HeaderResult::NotCleanAudio},
+      {"last frame cut short", audio.substr(0, audio.size() - 10), [](MemoryFiles&) {},
+       HeaderResult::NotCleanAudio},
       {"garbage", std::string(5000, 'x'), [](MemoryFiles&) {}, HeaderResult::NotCleanAudio},
       {"empty", "", [](MemoryFiles&) {}, HeaderResult::NotCleanAudio},
       {"cannot open", audio, [](MemoryFiles& f) { f.openFails = true; }, HeaderResult::ReadFailed},
-      {"read error", audio, [](MemoryFiles& f) { f.readFailsAfter = 70000; }, HeaderResult::ReadFailed},
-      {"folder read-only", audio, [](MemoryFiles& f) { f.createFails = true; }, HeaderResult::WriteFailed},
-      {"disk full", audio, [](MemoryFiles& f) { f.writeFailsAfter = 50000; }, HeaderResult::WriteFailed},
-      {"disk full on the header", audio, [](MemoryFiles& f) { f.writeFailsAfter = 10; }, HeaderResult::WriteFailed},
-      {"flush fails", audio, [](MemoryFiles& f) { f.commitFails = true; }, HeaderResult::WriteFailed},
-      {"replace fails", audio, [](MemoryFiles& f) { f.replaceFails = true; }, HeaderResult::ReplaceFailed},
+      {"read error", audio, [](MemoryFiles& f) { f.readFailsAfter = 70000; },
+       HeaderResult::ReadFailed},
+      {"folder read-only", audio, [](MemoryFiles& f) { f.createFails = true; },
+       HeaderResult::WriteFailed},
+      {"disk full", audio, [](MemoryFiles& f) { f.writeFailsAfter = 50000; },
+       HeaderResult::WriteFailed},
+      {"disk full on the header", audio, [](MemoryFiles& f) { f.writeFailsAfter = 10; },
+       HeaderResult::WriteFailed},
+      {"flush fails", audio, [](MemoryFiles& f) { f.commitFails = true; },
+       HeaderResult::WriteFailed},
+      {"replace fails", audio, [](MemoryFiles& f) { f.replaceFails = true; },
+       HeaderResult::ReplaceFailed},
       {"changed between the passes", audio, [](MemoryFiles& f) { f.appendOnSecondOpen = k128; },
        HeaderResult::ReadFailed},
   };

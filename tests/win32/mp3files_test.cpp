@@ -59,7 +59,8 @@ class Mp3FilesTest : public ::testing::Test {
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD wrote = 0;
     EXPECT_TRUE(f.Valid());
-    if (!bytes.empty()) WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+    if (!bytes.empty())
+      WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
     return path;
   }
 
