@@ -3,7 +3,9 @@
 //
 //   bench_qt tool  INPUT OUTPUT [ENCODER]            a conversion through the
 //                                                    window: Text1/Text2 set,
-//                                                    Command1 clicked
+//                                                    Command1 clicked; header_s
+//                                                    is the time the finished
+//                                                    MP3's header took
 //   bench_qt bare  INPUT OUTPUT null|pipe [ENCODER]  the encoder alone with the
 //                                                    same arguments, its output
 //                                                    to /dev/null or to a pipe
@@ -132,6 +134,17 @@ class BenchForm : public vorelda::Form1 {
     return where;
   }
 
+  vorelda::HeaderResult AddInfoHeader(const std::string& path,
+                                      const vorelda::EncoderTag& encoder) override {
+    Clock::time_point t0 = Clock::now();
+    headerResult = Form1::AddInfoHeader(path, encoder);
+    headerSeconds = Seconds(Clock::now() - t0);
+    return headerResult;
+  }
+
+  double headerSeconds = -1;  // -1: no header was tried
+  vorelda::HeaderResult headerResult = vorelda::HeaderResult::NotCleanAudio;
+
  private:
   std::string standIn_;
 };
@@ -168,8 +181,11 @@ int Tool(int argc, char** argv, const char* input, const char* output,
   double self = CpuSeconds(RUSAGE_SELF) - self0;
   double child = CpuSeconds(RUSAGE_CHILDREN) - child0;
 
-  std::printf("wall_s=%.3f self_cpu_s=%.3f child_cpu_s=%.3f hwm_kb=%ld leftover=%d status=%s\n",
-              wall, self, child, PeakKb(), KillLeftovers(), window.Status().c_str());
+  std::printf("wall_s=%.3f self_cpu_s=%.3f child_cpu_s=%.3f hwm_kb=%ld leftover=%d header_s=%.3f "
+              "header_written=%d status=%s\n",
+              wall, self, child, PeakKb(), KillLeftovers(), window.form.headerSeconds,
+              window.form.headerResult == vorelda::HeaderResult::Written ? 1 : 0,
+              window.Status().c_str());
   return 0;
 }
 

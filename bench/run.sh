@@ -93,7 +93,7 @@ linux_bench() {
   echo "   /dev/null is shown beside it (no capture at all)"
 
   local tool_wall=() bare_wall=() null_wall=() pair=() share=() self=() child=() hwm60=() hwm10=()
-  local bare_cpu=() null_cpu=()
+  local bare_cpu=() null_cpu=() header=() header_share=()
   local i line t b
   for i in $(seq 1 "$reps"); do
     # Rotate which goes first, so none always runs on a warm cache.
@@ -115,6 +115,9 @@ linux_bench() {
         child+=("$(field "$line" child_cpu_s)")
         share+=("$(calc %.3f "100 * $(field "$line" self_cpu_s) / $(field "$line" child_cpu_s)")")
         hwm60+=("$(field "$line" hwm_kb)")
+        header+=("$(field "$line" header_s)")
+        header_share+=("$(calc %.3f "100 * $(field "$line" header_s) / $t")")
+        [ "$(field "$line" header_written)" = 1 ] || note "Linux tool run $i wrote no MP3 header: $line"
       else
         line=$("$bench" bare "$v60" "$out" pipe 2>/dev/null)
         [ "$(field "$line" exit)" = 0 ] || note "Linux bare run $i: $line"
@@ -153,7 +156,7 @@ linux_bench() {
     rm -f "$out"
   done
 
-  local tm bm nm ratio nratio sm m10 m60 mratio bmax qmax
+  local tm bm nm ratio nratio sm m10 m60 mratio bmax qmax hm
   read -r tm _ _ < <(stats "${tool_wall[@]}")
   read -r bm _ _ < <(stats "${bare_wall[@]}")
   read -r nm _ _ < <(stats "${null_wall[@]}")
@@ -165,6 +168,7 @@ linux_bench() {
   mratio=$(calc %.3f "$m60 / $m10")
   read -r _ _ bmax < <(stats "${busy[@]}")
   read -r _ _ qmax < <(stats "${quiet[@]}")
+  read -r hm _ _ < <(stats "${header_share[@]}")
 
   echo "1. wall time, 60-minute video: tool $(spread %.2f "${tool_wall[@]}") s," \
     "bare $(spread %.2f "${bare_wall[@]}") s, bare to /dev/null $(spread %.2f "${null_wall[@]}") s"
@@ -186,6 +190,8 @@ linux_bench() {
   echo "   silent (stand-in that sleeps)  $(spread %.1f "${quiet[@]}") ms" \
     "[from the timer's due time $(spread %.1f "${quiet_due[@]}") ms]" \
     "  target <= 100 ms  $(verdict "$qmax" "<=" 100)"
+  echo "6. the MP3's header, 60-minute video: $(spread %.3f "${header[@]}") s after the encoder," \
+    "$(spread %.2f "${header_share[@]}") % of the tool's whole run  target <= 2 %  $(verdict "$hm" "<=" 2)"
 }
 
 # --- Windows under Wine ----------------------------------------------------

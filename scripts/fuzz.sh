@@ -7,8 +7,8 @@ seconds=${FUZZ_SECONDS:-60}
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVORELDA_FUZZ=ON -DVORELDA_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" --target fuzz_numbers fuzz_chunk -j"$(nproc)"
-for target in numbers chunk; do
+cmake --build "$build" --target fuzz_numbers fuzz_chunk fuzz_mp3 -j"$(nproc)"
+for target in numbers chunk mp3; do
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"

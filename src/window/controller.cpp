@@ -27,6 +27,17 @@ std::string Failed(const std::string& reason) { return std::string(kStatusFailed
 const char kInputUnreadable[] = "无法打开输入视频";
 const char kOutputUnwritable[] = "无法写入输出文件";
 
+// What the MP3's header can say about the encoder: the encoder's sound goes
+// through the LAME library (3.100 in the encoders the tool is built and
+// tested with), which starts the sound 576 samples into the stream. The
+// padding at the end depends on the input's length, which is not known.
+EncoderTag EncoderTagOfRun() {
+  EncoderTag tag;
+  tag.name = "LAME3.100";
+  tag.delay = 576;
+  return tag;
+}
+
 }  // namespace
 
 RunOptions DefaultStartOptions() {
@@ -171,7 +182,11 @@ void Controller::Start(const EncoderJob& job) {
 
   bool aborted = aborted_ == -1;
   FileFacts output = aborted ? FileFacts{} : platform_.OutputFile(job.output);
-  platform_.SetStatus(FinalStatus(aborted, last_, output));
+  std::string status = FinalStatus(aborted, last_, output);
+  // A finished MP3 gets its header; that it could not is no failure of the
+  // run, which keeps its status.
+  if (status == kStatusDone) platform_.AddInfoHeader(job.output, EncoderTagOfRun());
+  platform_.SetStatus(status);
   // The encoder's words name the paths it was given: show the real names.
   platform_.SetStatusTip(RealNames(LastLines(last_.tail, kTipLines), carried));
   TidyOutput(carried, names);

@@ -8,6 +8,7 @@
 
 #include "encoder/child.h"
 #include "encoder/cmdline.h"
+#include "encoder/infoheader.h"
 #include "encoder/lastwords.h"
 #include "encoder/locate.h"
 #include "encoder/paths.h"
@@ -41,6 +42,8 @@ class ControllerPlatform {
   // How paths reach the encoder; unless the platform says otherwise, every
   // path passes as it is.
   virtual FileNames& Names() { return PassThroughNames(); }
+  // Gives a finished MP3 the header players read its length from.
+  virtual HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) = 0;
 };
 
 // The run Start asks for: 256-byte chunks, no time limit, only a tail kept.

@@ -225,4 +225,8 @@ std::string Form1::InputHead(const std::string& path, size_t maxBytes) {
   return ReadHead(path, maxBytes);
 }
 
+HeaderResult Form1::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
+}
+
 }  // namespace vorelda

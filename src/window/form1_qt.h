@@ -40,6 +40,7 @@ class Form1 : public QWidget, public ControllerPlatform {
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
   std::string InputHead(const std::string& path, size_t maxBytes) override;
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -117,5 +117,8 @@ std::string Win32Platform::InputHead(const std::string& path, size_t maxBytes) {
   return ReadHead(path, maxBytes);
 }
 FileNames& Win32Platform::Names() { return Win32FileNames(); }
+HeaderResult Win32Platform::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
+}
 
 }  // namespace vorelda

@@ -24,6 +24,7 @@ class Win32Platform : public ControllerPlatform {
   FileFacts OutputFile(const std::string& path) override;
   std::string InputHead(const std::string& path, size_t maxBytes) override;
   FileNames& Names() override;
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
 
   // ProcessEvents may take a WM_QUIT off the queue during a run; this puts
   // it back once the run is over, so the program's own loop still ends.

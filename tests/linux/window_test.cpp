@@ -123,6 +123,12 @@ double AudioSeconds(const fs::path& path) {
   return total;
 }
 
+// The length a player shows: ffprobe's format duration.
+double ShownSeconds(const fs::path& path) {
+  return std::atof(Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                         path.string() + "'").c_str());
+}
+
 // Processes of ours not yet reaped, zombies included.
 std::vector<std::string> OurChildren() {
   std::vector<std::string> found;
@@ -349,6 +355,8 @@ TEST(WindowRun, StartConvertsWithProgressToAnMp3) {
     ASSERT_TRUE(fs::exists(output));
     EXPECT_GT(fs::file_size(output), 0u);
     EXPECT_NEAR(AudioSeconds(output), c.seconds, 0.5);
+    // The MP3 has its header: players show the length it plays for.
+    EXPECT_NEAR(ShownSeconds(output), AudioSeconds(output), 0.05);
     EXPECT_TRUE(Control<QPushButton>(form, "Command1")->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(form, "Command2")->isEnabled());
     EXPECT_FALSE(form.controller().Running());

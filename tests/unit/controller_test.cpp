@@ -30,6 +30,9 @@ struct FakePlatform : ControllerPlatform {
   std::function<void()> onEvents;
   int children = 0;
   FileNames* names = nullptr;  // null: every name passes as it is
+  HeaderResult header = HeaderResult::Written;
+  std::vector<std::string> headers;  // the files given a header
+  std::vector<EncoderTag> tags;
 
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
   void SetStatusTip(const std::string& text) override { tips.push_back(text); }
@@ -51,6 +54,11 @@ struct FakePlatform : ControllerPlatform {
     return inputHead.substr(0, maxBytes);
   }
   FileNames& Names() override { return names ? *names : PassThroughNames(); }
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override {
+    headers.push_back(path);
+    tags.push_back(encoder);
+    return header;
+  }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
@@ -79,6 +87,10 @@ TEST(Controller, FinishedRun) {
             (std::vector<std::string>{"开始转换到mp3", "正在转换, 已转换 3%.", "转换完成!!!"}));
   EXPECT_EQ(p.kills, std::vector<std::string>{"mencoder.exe"});
   EXPECT_EQ(p.busy, (std::vector<bool>{true, false}));
+  // The finished MP3 gets its header, which says the encoder's delay.
+  EXPECT_EQ(p.headers, std::vector<std::string>{"C:\\v\\a.flv.mp3"});
+  ASSERT_EQ(p.tags.size(), 1u);
+  EXPECT_EQ(p.tags[0].delay, 576);
   ASSERT_EQ(p.commands.size(), 1u);
   EXPECT_EQ(p.commands[0].cmdLine,
             R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio  -ss 1 -endpos 60 "C:\v\a.flv"  -o "C:\v\a.flv.mp3")");
@@ -103,6 +115,7 @@ TEST(Controller, AbortDuringRun) {
   // Once by Abort, once after the run.
   EXPECT_EQ(p.kills.size(), 2u);
   EXPECT_EQ(ctl.LastRun().end, RunEnd::Aborted);
+  EXPECT_TRUE(p.headers.empty()) << "an aborted run's file is left as it is";
 }
 
 TEST(Controller, AbortWhileIdleThenStartRunsToTheEnd) {
@@ -201,6 +214,8 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
     Controller ctl(p);
     ctl.Start(Job());
     EXPECT_EQ(p.Last(), c.status) << c.name;
+    // Only a finished run's file gets a header.
+    EXPECT_EQ(p.headers.size(), c.status == kStatusDone ? 1u : 0u) << c.name;
     EXPECT_FALSE(ctl.Running()) << c.name;
     EXPECT_EQ(p.busy.back(), false) << c.name;
   }
@@ -241,6 +256,18 @@ TEST(Controller, EncoderThatHangsAfterItsSummaryIsEnded) {
   EXPECT_EQ(p.Last(), "转换失败!!! mencoder完成后未退出");
   EXPECT_EQ(p.kills, std::vector<std::string>{"mencoder.exe"});
   EXPECT_EQ(p.busy.back(), false);
+}
+
+TEST(Controller, AHeaderThatCannotBeWrittenLeavesTheRunFinished) {
+  for (HeaderResult result : {HeaderResult::NotCleanAudio, HeaderResult::ReadFailed, HeaderResult::WriteFailed,
+                              HeaderResult::ReplaceFailed, HeaderResult::HasHeader}) {
+    FakePlatform p;
+    p.header = result;
+    Controller ctl(p);
+    ctl.Start(Job());
+    EXPECT_EQ(p.headers.size(), 1u);
+    EXPECT_EQ(p.Last(), "转换完成!!!");
+  }
 }
 
 TEST(Controller, StatusTipHoldsTheEncodersLastWords) {

@@ -13,9 +13,11 @@ function(vorelda_byte_list source target)
   file(CONFIGURE OUTPUT ${encoder_generated}/${target} CONTENT "${bytes}\n")
 endfunction()
 vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-transcript.txt encoder_transcript.inc)
-foreach(ending clip diskfull hang missing nosound notvideo readonly soundonly)
+foreach(ending clip diskfull hang missing nosound notvideo readonly soundonly mp3)
   vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-${ending}.txt transcript_${ending}.inc)
 endforeach()
+# The MP3 the encoder wrote in the mp3 ending, as recorded_mp3.inc.
+vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-mp3.mp3 recorded_mp3.inc)
 
 add_executable(fake_mencoder ${CMAKE_CURRENT_LIST_DIR}/fake_mencoder.cpp)
 target_include_directories(fake_mencoder PRIVATE ${encoder_generated})

@@ -50,6 +50,8 @@
 //   spin            -ss 5 -endpos 7 of an H.264/AAC transport stream: the
 //                   percentage reaches 99%, then the encoder spins without a
 //                   summary; here it sleeps a minute, leaving 93600 bytes.
+//   mp3             a 2 s video: the file holds the real MP3 the encoder
+//                   wrote (fixtures/mencoder-mp3.mp3); exit 0.
 //
 // The other scenarios but fail and copy write the file named after -o, when the
 // command line has one: a few bytes at the start, the rest at the end. Where
@@ -113,6 +115,12 @@ const unsigned char kSpinBytes[] = {
 
 // How long the scenarios that hang stay, silent, before they exit.
 const DWORD kHangMs = 60000;
+const unsigned char kMp3RunBytes[] = {
+#include "transcript_mp3.inc"
+};
+const unsigned char kRecordedMp3[] = {
+#include "recorded_mp3.inc"
+};
 
 // What the file named after -o holds at the end of an ending.
 enum class Leaves {
@@ -120,6 +128,7 @@ enum class Leaves {
   Empty,    // a 0-byte file
   Summary,  // exactly the size the closing summary gives
   Fitted,   // fitted bytes, whatever the summary says
+  Mp3,      // the recorded MP3
 };
 
 struct Ending {
@@ -142,6 +151,7 @@ const Ending kEndings[] = {
     {"readonly", VORELDA_BYTES(kReadOnlyBytes), 1, Leaves::Nothing, 0},
     {"soundonly", VORELDA_BYTES(kSoundOnlyBytes), 1, Leaves::Nothing, 0},
     {"spin", VORELDA_BYTES(kSpinBytes), 0, Leaves::Fitted, 93600, true},
+    {"mp3", VORELDA_BYTES(kMp3RunBytes), 0, Leaves::Mp3, 0},
 };
 #undef VORELDA_BYTES
 
@@ -320,7 +330,9 @@ int ReplayEnding(const Ending& ending, OutputFile* output) {
   size_t target = 0;
   if (ending.leaves == Leaves::Fitted) target = ending.fitted;
   if (ending.leaves == Leaves::Summary && !SummaryBytes(text, &target)) return 3;
-  if (output) output->FillTo(target < 417 ? target : 417);
+  const std::string mp3(reinterpret_cast<const char*>(kRecordedMp3), sizeof(kRecordedMp3));
+  if (output && ending.leaves == Leaves::Mp3) output->WriteBytes(mp3);
+  if (output && ending.leaves != Leaves::Mp3) output->FillTo(target < 417 ? target : 417);
 
   const size_t lastProgress = text.rfind("Pos:");
   size_t at = 0;
@@ -331,7 +343,7 @@ int ReplayEnding(const Ending& ending, OutputFile* output) {
     if (text.compare(at, 4, "Pos:") == 0) Sleep(at == lastProgress ? 500 : 20);
     at = end;
   }
-  if (output) output->FillTo(target);
+  if (output && ending.leaves != Leaves::Mp3) output->FillTo(target);
   if (ending.hangs) Sleep(kHangMs);
   return ending.exitCode;
 }

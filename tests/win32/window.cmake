@@ -2,7 +2,8 @@
 # encoder beside it and works its controls through window messages.
 add_executable(window_test ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
 target_compile_definitions(window_test PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/common)
+target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/common
+  ${CMAKE_CURRENT_BINARY_DIR}/encoder_generated)
 # The program's own status texts and font, to measure the texts with.
 target_link_libraries(window_test PRIVATE vorelda_platform gtest user32 gdi32 kernel32)
 set_target_properties(window_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})

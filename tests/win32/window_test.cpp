@@ -340,6 +340,11 @@ std::string AnsiBytes(const std::wstring& text) {
   return lossy ? "<unencodable>" : out;
 }
 
+// The MP3 the real encoder wrote in the stand-in's mp3 ending.
+const unsigned char kRecordedMp3[] = {
+#include "recorded_mp3.inc"
+};
+
 const wchar_t kReady[] = L"设置输入视频和输出路径后点击开始";
 const wchar_t kDone[] = L"转换完成!!!";
 const wchar_t kAborted[] = L"转换中止!!!";
@@ -699,20 +704,48 @@ TEST_F(WindowTest, ClosingWhileTheOpenDialogIsUpEndsTheProgram) {
   EXPECT_EQ(code, 0u);
 }
 
+// Runs to the end: the recorded output replayed in pieces, and the ending
+// that leaves the MP3 the real encoder wrote, which the finished run gives
+// the header players read its length from, in front of the same frames.
 TEST_F(WindowTest, StartRunsTheEncoderToTheEnd) {
-  Launch(L"replay");
+  Launch(L"");  // the stand-in reads its scenario from its folder, set per run
   ASSERT_NE(form_, nullptr);
-  std::wstring input = dir_ + L"\\clip.flv";
-  std::wstring output = input + L".mp3";
-  ASSERT_TRUE(WriteBytes(input, "FLV"));
-  SetPaths(input, output);
   EXPECT_EQ(Status(), kReady);
+  const std::string encoded(reinterpret_cast<const char*>(kRecordedMp3), sizeof(kRecordedMp3));
+  const struct {
+    const char* scenario;
+    const wchar_t* input;
+  } runs[] = {{"mp3", L"\\two.flv"}, {"replay", L"\\clip.flv"}};
+  for (const auto& run : runs) {
+    const std::string scenario = run.scenario;
+    SCOPED_TRACE(scenario);
+    ASSERT_TRUE(WriteBytes(dir_ + L"\\fake-scenario.txt", scenario + "\n"));
+    std::wstring input = dir_ + run.input;
+    std::wstring output = input + L".mp3";
+    ASSERT_TRUE(WriteBytes(input, "FLV"));
+    SetPaths(input, output);
+    seen_.clear();
+    SetTextOf(Control("Label1"), L"");  // the last run's 转换完成!!! is not this one's
 
-  Click("Command1");  // posted: Start runs its own message loop
-  EXPECT_TRUE(WatchStatusUntil(kDone, 60000)) << "last status: " << seen_.size();
-  EXPECT_TRUE(SawProgress()) << "no progress text seen on the way";
-  EXPECT_TRUE(WaitFor([&] { return EncoderChildren(pi_.dwProcessId).empty(); }, 10000));
-  EXPECT_NE(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES);
+    Click("Command1");  // posted: Start runs its own message loop
+    EXPECT_TRUE(WatchStatusUntil(kDone, 60000)) << "last status: " << seen_.size();
+    EXPECT_TRUE(SawProgress()) << "no progress text seen on the way";
+    EXPECT_TRUE(WaitFor([&] { return EncoderChildren(pi_.dwProcessId).empty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
+    EXPECT_EQ(Status(), kDone);
+    const std::string now = ReadBytes(output);
+    EXPECT_TRUE(!now.empty() && now != "<missing>");
+    if (scenario != "mp3") continue;
+
+    ASSERT_GT(now.size(), encoded.size());
+    EXPECT_EQ(now.substr(36, 4), "Xing");
+    EXPECT_TRUE(now.compare(now.size() - encoded.size(), encoded.size(), encoded) == 0)
+        << "the frames behind the header are not the encoder's";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((dir_ + L"\\vor*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a new file was left beside the output";
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
 
   // A picture of the window after the run, kept beside the tests.
   if (!g_screenshot.empty()) Screenshot(g_screenshot);
