@@ -416,7 +416,11 @@ TEST_F(Reliability, TransportStreamClipsStartWhereAsked) {
     EXPECT_EQ(Start(), kDone);
     EXPECT_LT(Seconds(Clock::now() - began), 5.0);
     EXPECT_NEAR(AudioSeconds(input + ".mp3"), 7.0, 0.3);
-    EXPECT_NEAR(OpeningHz(input + ".mp3"), 800, 50) << "the tone of the input's sixth second";
+    // With -ovc copy a clip begins at a keyframe, somewhere in the sixth
+    // second: its first half second plays 800 Hz, or 800 going into 900 Hz.
+    const double hz = OpeningHz(input + ".mp3");
+    EXPECT_GE(hz, 790) << "the clip begins before the input's sixth second";
+    EXPECT_LE(hz, 895) << "the clip begins after the input's sixth second";
   }
 }
 

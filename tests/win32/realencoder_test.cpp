@@ -27,18 +27,6 @@ using namespace vorelda::reliability;
 std::wstring g_media;     // the set-up folder, as a Windows path
 std::wstring g_unpacked;  // the zip's contents
 
-std::wstring WindowsPath(const char* arg) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, arg, -1, nullptr, 0);
-  std::wstring path(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, arg, -1, &path[0], n);
-  path.resize(path.size() - 1);
-  if (!path.empty() && path[0] == L'/') {
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    path = L"Z:" + path;
-  }
-  return path;
-}
-
 std::wstring Media(const wchar_t* name) { return g_media + L"\\media\\" + name; }
 std::wstring Out(const wchar_t* name) { return g_media + L"\\out\\" + name; }
 

@@ -46,6 +46,18 @@ BOOL CALLBACK MatchForm(HWND hwnd, LPARAM param) {
 
 }  // namespace
 
+std::wstring WindowsPath(const char* arg) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, arg, -1, nullptr, 0);
+  std::wstring path(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, arg, -1, &path[0], n);
+  path.resize(path.size() - 1);
+  if (!path.empty() && path[0] == L'/') {
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    path = L"Z:" + path;
+  }
+  return path;
+}
+
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }

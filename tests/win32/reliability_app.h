@@ -26,6 +26,9 @@ inline const wchar_t kAborted[] = L"转换中止!!!";
 inline const wchar_t kFailed[] = L"转换失败!!! ";
 inline const wchar_t kProgress[] = L"正在转换, 已转换";
 
+// A path from the command line (UTF-8); a Unix one through drive Z:.
+std::wstring WindowsPath(const char* arg);
+
 bool StartsWith(const std::wstring& text, const std::wstring& prefix);
 bool IsFinal(const std::wstring& status);
 

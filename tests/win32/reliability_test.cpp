@@ -23,18 +23,6 @@ namespace {
 
 using namespace vorelda::reliability;
 
-std::wstring WindowsPath(const char* arg) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, arg, -1, nullptr, 0);
-  std::wstring path(static_cast<size_t>(n > 0 ? n : 1), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, arg, -1, &path[0], n);
-  path.resize(path.size() - 1);
-  if (!path.empty() && path[0] == L'/') {
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    path = L"Z:" + path;
-  }
-  return path;
-}
-
 std::string Utf8(const std::wstring& text) {
   int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                               nullptr, nullptr);
