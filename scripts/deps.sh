@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ googletest libgtest-dev
-  g++-mingw-w64-i686 mingw-w64-i686-dev
+  g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev pkg-config
   wine wine32:i386
   xvfb xauth imagemagick x11-utils
   mencoder ffmpeg
