@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds mencoder.exe for 32-bit Windows from Debian's source packages, once
 # per machine, and prints the folder that holds it:
-#   build.sh WORKDIR
+#   build.sh
 # The folder (in the cache, outside any clone) holds mencoder.exe, SOURCES.txt
-# (the source packages and options), licenses/ and source/ (the Debian source
-# packages, this script and its patches: the encoder's corresponding source).
-# It is named by a hash of this folder's files, so a change of a version, an
-# option or a patch builds anew and everything else reuses the last build.
+# (the source packages and options), licenses/, source/ (the Debian source
+# packages, this script and its patches: the encoder's corresponding source)
+# and the build's log. It is named by a hash of this folder's files, so a
+# change of a version, an option or a patch builds anew and everything else
+# reuses the last build. The build itself runs in a folder beside it, whose
+# path is the same on every machine with the same cache: the encoder's
+# configuration text names it, and the same sources give the same exe.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(realpath -m "${1:?usage: build.sh WORKDIR}")
 
 # The source packages: name, version, the suite that has them. MPlayer's
 # packaging is not in the archive any more, only its upstream tarball, which
@@ -86,6 +88,7 @@ if [ -f "$out/done" ]; then
   exit 0
 fi
 
+work=$out.build
 mkdir -p "$cache"
 exec 9>"$cache/mencoder-win32.lock"
 flock 9
@@ -94,8 +97,9 @@ if [ -f "$out/done" ]; then  # another build finished it while this one waited
   exit 0
 fi
 
-log=$work/build.log
+rm -rf "$work"
 mkdir -p "$work"
+log=$work/build.log
 : >"$log"
 say() { echo "mencoder.exe: $*" >&2; }
 step() {  # step NAME COMMAND...: runs with the output in the log
@@ -165,7 +169,7 @@ step "installing ffmpeg" make install
 cd "$src/mplayer"
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 step "configuring mencoder" ./configure "${mencoder_options[@]}" \
-  --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib -static" \
+  --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib -static -Wl,--no-insert-timestamp" \
   --extra-libs="-lws2_32 -lbcrypt"
 # codec-cfg is a tool built for this machine during the build; it reads
 # FFmpeg's headers too.
@@ -177,7 +181,8 @@ grep -E '^(Enabled|Disabled) optional drivers|mp3lame|libavcodec' "$log" | tail 
 tmp=$out.tmp
 rm -rf "$tmp"
 mkdir -p "$tmp/licenses" "$tmp/source/patches"
-$host-strip -o "$tmp/mencoder.exe" mencoder.exe
+# strip would write the time into the PE header; 0 leaves it without one.
+SOURCE_DATE_EPOCH=0 $host-strip -o "$tmp/mencoder.exe" mencoder.exe
 cp "$src/mplayer/LICENSE" "$tmp/licenses/MPlayer-GPL-2.0.txt" 2>/dev/null ||
   cp "$src/mplayer/Copyright" "$tmp/licenses/MPlayer-GPL-2.0.txt"
 cp "$src/ffmpeg/COPYING.LGPLv2.1" "$tmp/licenses/FFmpeg-LGPL-2.1.txt"
@@ -201,8 +206,10 @@ cp "$here"/patches/*.patch "$tmp/source/patches/"
   echo "mplayer configure: ${mencoder_options[*]}"
 } >"$tmp/SOURCES.txt"
 echo "$(( $(date +%s) - started ))" >"$tmp/build-seconds"
+cp "$log" "$tmp/build.log"
 touch "$tmp/done"
 rm -rf "$out"
 mv "$tmp" "$out"
+rm -rf "$work"
 say "built in $(cat "$out/build-seconds")s: $out"
 echo "$out"
