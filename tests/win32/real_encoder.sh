@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# The project's own Windows encoder, where its build has left one under
-# /var/cache/vorelda, converts a video whose name and folder the code page
-# lacks through the real window. Without that encoder the test is skipped.
-#   real_encoder.sh WINE-RUN WINDOW-TEST-EXE VORELDA-EXE
+# The project's own Windows encoder (the folder packaging/win32/mencoder
+# made) converts a video whose name and folder the code page lacks through
+# the real window. Without that encoder the test is skipped.
+#   real_encoder.sh WINE-RUN WINDOW-TEST-EXE VORELDA-EXE ENCODER-DIR
 set -euo pipefail
 wine_run=$1
 window_test=$2
 vorelda=$3
-encoder=$(find /var/cache/vorelda -name mencoder.exe -type f 2>/dev/null | head -n 1 || true)
-if [ -z "$encoder" ]; then
-  echo "skipped: no mencoder.exe under /var/cache/vorelda (the project's Windows encoder is not built here)"
+encoder=${4:-}/mencoder.exe
+if [ -z "${4:-}" ] || [ ! -f "$encoder" ]; then
+  echo "skipped: no mencoder.exe in '${4:-}' (the project's Windows encoder is not built here)"
   exit 77
 fi
 echo "encoder: $encoder"

@@ -33,7 +33,7 @@ if(TARGET vorelda AND TARGET fake_mencoder)
   add_test(NAME window_test.real_encoder
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_encoder.sh
                    ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:window_test>
-                   $<TARGET_FILE:vorelda>)
+                   $<TARGET_FILE:vorelda> "${VORELDA_MENCODER_DIR}")
   set_tests_properties(window_test.real_encoder PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
                        SKIP_RETURN_CODE 77)
   # The window after a run on a name the code page lacks, its tooltip showing.
