@@ -81,18 +81,21 @@ std::optional<std::string> ProgressScanner::Feed(std::string_view chunk) {
 
   // Only what may begin a later progress text waits for the next chunk: not
   // a second complete one in this chunk.
-  const size_t start = open + kOpen.size();
-  latest_ = text.substr(start, close - start);
-  size_t from = close + 1;
+  // The newest complete one is kept as the latest.
+  size_t latestOpen = open;
+  size_t latestClose = close;
   size_t lastOpen = text.rfind(kOpen);
   if (lastOpen != std::string::npos && lastOpen > close) {
     size_t lastClose = text.find(')', lastOpen + kOpen.size());
     if (lastClose != std::string::npos) {
-      from = lastClose + 1;
-      latest_ = text.substr(lastOpen + kOpen.size(), lastClose - lastOpen - kOpen.size());
+      latestOpen = lastOpen;
+      latestClose = lastClose;
     }
   }
-  carry_ = Unfinished(text, from);
+  carry_ = Unfinished(text, latestClose + 1);
+  const size_t latestStart = latestOpen + kOpen.size();
+  latest_ = text.substr(latestStart, latestClose - latestStart);
+  const size_t start = open + kOpen.size();
   return text.substr(start, close - start);
 }
 

@@ -35,25 +35,14 @@ const wchar_t kLongVideo[] = L"long.flv";          // 10 minutes
 
 // The highest percentage among the progress texts seen, or -1.
 int HighestProgress(const std::vector<std::wstring>& seen) {
-  int best = -1;
-  for (const std::wstring& s : seen) {
-    if (!StartsWith(s, kProgress)) continue;
-    int value = _wtoi(s.c_str() + wcslen(kProgress));
-    best = std::max(best, value);
-  }
-  return best;
+  std::vector<int> percents = ProgressPercents(seen);
+  return percents.empty() ? -1 : *std::max_element(percents.begin(), percents.end());
 }
 
 // Progress never goes back within one run.
 bool Rising(const std::vector<std::wstring>& seen) {
-  int last = -1;
-  for (const std::wstring& s : seen) {
-    if (!StartsWith(s, kProgress)) continue;
-    int value = _wtoi(s.c_str() + wcslen(kProgress));
-    if (value < last) return false;
-    last = value;
-  }
-  return true;
+  std::vector<int> percents = ProgressPercents(seen);
+  return std::is_sorted(percents.begin(), percents.end());
 }
 
 class RealEncoder : public ::testing::Test {

@@ -62,6 +62,18 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+int ProgressPercent(const std::wstring& status) {
+  if (!StartsWith(status, kProgress)) return -1;
+  return _wtoi(status.c_str() + wcslen(kProgress));
+}
+
+std::vector<int> ProgressPercents(const std::vector<std::wstring>& statuses) {
+  std::vector<int> percents;
+  for (const std::wstring& s : statuses)
+    if (StartsWith(s, kProgress)) percents.push_back(ProgressPercent(s));
+  return percents;
+}
+
 bool IsFinal(const std::wstring& status) {
   return status == kDone || status == kAborted || StartsWith(status, kFailed);
 }

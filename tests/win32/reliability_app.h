@@ -31,6 +31,10 @@ std::wstring WindowsPath(const char* arg);
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix);
 bool IsFinal(const std::wstring& status);
+// The percentage a progress text shows, or -1 for any other status.
+int ProgressPercent(const std::wstring& status);
+// The percentages of the progress texts among the statuses, in order.
+std::vector<int> ProgressPercents(const std::vector<std::wstring>& statuses);
 
 // Polls until done() holds; false once timeoutMs has passed.
 template <class F>

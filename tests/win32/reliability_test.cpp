@@ -425,8 +425,8 @@ TEST_F(Reliability, ClipProgressCountsTheClip) {
   std::string seen;
   for (const std::wstring& s : app_.Seen()) {
     seen += Utf8(s) + " | ";
-    if (!StartsWith(s, kProgress)) continue;
-    int p = _wtoi(s.c_str() + wcslen(kProgress));
+    int p = ProgressPercent(s);
+    if (p < 0) continue;
     std::wstring number = std::to_wstring(p);
     EXPECT_EQ(s, kProgress + (p < 10 ? L" " + number : number) + L"%.");
     percents.push_back(p);
