@@ -31,7 +31,7 @@ linux-sanitize: deps
 # machine and cached outside the clone; the script prints its folder.
 encoder-win32: deps
 	mkdir -p build
-	bash packaging/win32/mencoder/build.sh >build/mencoder-win32.dir
+	bash packaging/mencoder/build.sh >build/mencoder-win32.dir
 
 win32: deps encoder-win32
 	$(CONFIGURE_WIN32)

@@ -46,9 +46,9 @@
 #include "window/controller.h"
 #include "window/layout_win32.h"
 #include "window/platform_win32.h"
-#include "winsvc/handle_win32.h"
-#include "winsvc/killproc.h"
-#include "winsvc/text_win32.h"
+#include "system/handle_win32.h"
+#include "system/killproc.h"
+#include "system/text_win32.h"
 
 namespace {
 

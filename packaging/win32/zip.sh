@@ -3,7 +3,7 @@
 # the Chinese readme, the license, and the encoder's license texts and
 # source note; the texts as Windows text (UTF-8 with a byte order mark, CRLF).
 #   SOURCE_DATE_EPOCH=SECONDS zip.sh STRIP vorelda.exe README LICENSE ENCODERDIR OUT.zip
-# ENCODERDIR is what packaging/win32/mencoder/build.sh made. The same files
+# ENCODERDIR is what packaging/mencoder/build.sh made. The same files
 # give the same zip, wherever and whenever it is made.
 set -euo pipefail
 strip=$1

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "encoder/child.h"
-#include "winsvc/reap_posix.h"
+#include "system/reap_posix.h"
 
 namespace vorelda {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "winsvc/exitjob_win32.h"
-#include "winsvc/text_win32.h"
+#include "system/exitjob_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "encoder/locate.h"
-#include "winsvc/handle_win32.h"
-#include "winsvc/text_win32.h"
+#include "system/handle_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "encoder/cmdline.h"
-#include "winsvc/shortname.h"
+#include "system/shortname.h"
 
 namespace vorelda {
 

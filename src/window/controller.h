@@ -8,7 +8,7 @@
 
 #include "encoder/child.h"
 #include "encoder/cmdline.h"
-#include "encoder/infoheader.h"
+#include "mp3/infoheader.h"
 #include "encoder/lastwords.h"
 #include "encoder/locate.h"
 #include "encoder/paths.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "window/drop.h"
-#include "winsvc/text_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

@@ -20,8 +20,8 @@
 #include "encoder/locate.h"
 #include "window/drop_qt.h"
 #include "window/icon_qt.h"
-#include "winsvc/cmddlg.h"
-#include "winsvc/killproc.h"
+#include "system/cmddlg.h"
+#include "system/killproc.h"
 
 namespace vorelda {
 namespace {

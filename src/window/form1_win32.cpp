@@ -8,8 +8,8 @@
 #include "window/font_win32.h"
 #include "window/layout_win32.h"
 #include "window/resource_win32.h"
-#include "winsvc/cmddlg.h"
-#include "winsvc/text_win32.h"
+#include "system/cmddlg.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

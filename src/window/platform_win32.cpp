@@ -3,9 +3,9 @@
 #include <commctrl.h>
 
 #include "window/layout_win32.h"
-#include "winsvc/killproc.h"
-#include "winsvc/shortname_win32.h"
-#include "winsvc/text_win32.h"
+#include "system/killproc.h"
+#include "system/shortname_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

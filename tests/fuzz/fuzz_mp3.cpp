@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "encoder/mp3frames.h"
-#include "encoder/xing.h"
+#include "mp3/mp3frames.h"
+#include "mp3/xing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

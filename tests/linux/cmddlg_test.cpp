@@ -1,6 +1,6 @@
 // Drives the real file dialog: a timer finds it once it is shown, writes
 // down what it shows, then accepts or rejects it.
-#include "winsvc/cmddlg.h"
+#include "system/cmddlg.h"
 
 #include <gtest/gtest.h>
 

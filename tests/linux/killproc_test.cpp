@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "encoder_fixtures.h"
-#include "winsvc/killproc.h"
+#include "system/killproc.h"
 
 namespace vorelda {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "encoder/infoheader.h"
+#include "mp3/infoheader.h"
 #include "encoder_fixtures.h"
 
 namespace vorelda {

@@ -7,7 +7,12 @@ set_target_properties(reliability_encoder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${
 # its end by seconds (a zombie the tests then find).
 set_target_properties(reliability_encoder PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
 
-add_executable(reliability_test ${CMAKE_CURRENT_LIST_DIR}/reliability_test.cpp)
+add_executable(reliability_test
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_paths_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_inputs_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_encoders_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_long_test.cpp)
 target_include_directories(reliability_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(reliability_test PRIVATE vorelda_platform GTest::gtest)
 target_compile_definitions(reliability_test PRIVATE

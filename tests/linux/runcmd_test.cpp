@@ -18,7 +18,7 @@
 #include "encoder/locate.h"
 #include "encoder/runcmd.h"
 #include "encoder_fixtures.h"
-#include "winsvc/killproc.h"
+#include "system/killproc.h"
 
 namespace vorelda {
 namespace {

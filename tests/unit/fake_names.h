@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "winsvc/shortname.h"
+#include "system/shortname.h"
 
 namespace vorelda::testing {
 

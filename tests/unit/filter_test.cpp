@@ -1,4 +1,4 @@
-#include "winsvc/filter.h"
+#include "system/filter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "encoder/crc16.h"
-#include "encoder/infoheader.h"
-#include "encoder/mp3frames.h"
-#include "encoder/xing.h"
+#include "mp3/crc16.h"
+#include "mp3/infoheader.h"
+#include "mp3/mp3frames.h"
+#include "mp3/xing.h"
 
 namespace vorelda {
 namespace {

@@ -1,7 +1,7 @@
 // Drives the real common dialogs: a watcher thread finds the dialog window
 // of this process, writes down what it shows, types a name and presses a
 // button, while the test thread waits in CmdDlg.
-#include "winsvc/cmddlg.h"
+#include "system/cmddlg.h"
 
 #include <windows.h>
 #include <dlgs.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "winsvc/text_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

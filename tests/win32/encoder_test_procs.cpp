@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "winsvc/text_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "encoder/child.h"
-#include "winsvc/handle_win32.h"
+#include "system/handle_win32.h"
 
 namespace vorelda::testing {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "encoder_test_procs.h"
-#include "winsvc/killproc.h"
-#include "winsvc/text_win32.h"
+#include "system/killproc.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "encoder/infoheader.h"
-#include "winsvc/handle_win32.h"
-#include "winsvc/text_win32.h"
+#include "mp3/infoheader.h"
+#include "system/handle_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

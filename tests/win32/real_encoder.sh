@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The project's own Windows encoder (the folder packaging/win32/mencoder
+# The project's own Windows encoder (the folder packaging/mencoder
 # made) converts a video whose name and folder the code page lacks through
 # the real window. Without that encoder the test is skipped.
 #   real_encoder.sh WINE-RUN WINDOW-TEST-EXE VORELDA-EXE ENCODER-DIR

@@ -1,4 +1,4 @@
-# The program with the encoder the zip ships (packaging/win32/mencoder), on
+# The program with the encoder the zip ships (packaging/mencoder), on
 # real videos and real disks. The media script runs as root: it mounts the
 # small disks the endings need.
 if(VORELDA_MENCODER_DIR AND TARGET vorelda AND TARGET zip)

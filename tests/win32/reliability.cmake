@@ -6,7 +6,11 @@ target_compile_options(reliability_encoder PRIVATE -Wall -Wextra)
 set_target_properties(reliability_encoder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})
 
 add_executable(reliability_win32_test
-  ${CMAKE_CURRENT_LIST_DIR}/reliability_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_paths_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_inputs_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_encoders_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reliability_long_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reliability_app.cpp)
 target_include_directories(reliability_win32_test PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)

@@ -15,7 +15,7 @@
 #include "encoder/locate.h"
 #include "encoder/runcmd.h"
 #include "encoder_test_procs.h"
-#include "winsvc/text_win32.h"
+#include "system/text_win32.h"
 
 namespace vorelda {
 namespace {

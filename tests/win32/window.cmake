@@ -1,6 +1,11 @@
 # The main window, driven from outside: starts vorelda.exe with the stand-in
 # encoder beside it and works its controls through window messages.
-add_executable(window_test ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
+add_executable(window_test
+  ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_layout_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_runs_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_names_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_drop_test.cpp)
 target_compile_definitions(window_test PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/common
   ${CMAKE_CURRENT_BINARY_DIR}/encoder_generated)

@@ -1,0 +1,25 @@
+// Gives the MP3 the encoder left an information header, so that players
+// show its true length and seek in it: the file is read, a new one with the
+// header frame before the same audio frames is written beside it and then
+// takes its place. Any failure leaves the encoder's file as it was.
+#pragma once
+
+#include <string>
+
+#include "mp3/mp3files.h"
+#include "mp3/xing.h"
+
+namespace vorelda {
+
+enum class HeaderResult {
+  Written,
+  NotCleanAudio,  // empty, not MPEG audio, cut short, too large
+  HasHeader,      // it already has one
+  ReadFailed,
+  WriteFailed,  // no new file beside it, or a write to it failed
+  ReplaceFailed,
+};
+
+HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const EncoderTag& encoder);
+
+}  // namespace vorelda

@@ -1,0 +1,71 @@
+// The Open and Save As dialogs over Qt's file dialog.
+#include "system/cmddlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+#include "system/filter.h"
+
+namespace vorelda {
+namespace {
+
+constexpr int kMaxFileName = 255;    // characters of the name shown first
+constexpr int32_t kOverwritePrompt = 0x2;  // the Windows option bit
+
+std::string Cancelled() { return std::string(1, '\0'); }
+
+QString FirstCharacters(const QString& text, int count) {
+  if (text.size() <= count) return text;
+  int cut = count;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;  // keep pairs whole
+  return text.left(cut);
+}
+
+}  // namespace
+
+std::string CmdDlg(int16_t dlgType, const std::optional<std::string>& dialogTitle,
+                   const std::optional<std::string>& filter, int32_t filterIndex,
+                   int32_t flags, const std::optional<std::string>& initialDir,
+                   const std::optional<std::string>& fileName, intptr_t /*hwnd*/) {
+  // Widgets need the application object; without it there is no dialog.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return Cancelled();
+
+  QFileDialog dialog;
+  if (dialogTitle) dialog.setWindowTitle(QString::fromStdString(*dialogTitle));
+
+  if (dlgType != 0) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (flags & kOverwritePrompt) == 0);
+  }
+
+  if (filter && !filter->empty()) {
+    QStringList names;
+    for (const std::string& name : NameFilters(*filter)) names << QString::fromStdString(name);
+    if (!names.isEmpty()) {
+      dialog.setNameFilters(names);
+      int index = filterIndex >= 1 && filterIndex <= names.size() ? filterIndex - 1 : 0;
+      dialog.selectNameFilter(names.at(index));
+    }
+  }
+
+  QString folder = initialDir && !initialDir->empty() ? QString::fromStdString(*initialDir)
+                                                      : QDir::currentPath();
+  dialog.setDirectory(folder);
+  if (fileName && !fileName->empty()) {
+    dialog.selectFile(FirstCharacters(QString::fromStdString(*fileName), kMaxFileName));
+  }
+
+  if (dialog.exec() != QDialog::Accepted) return Cancelled();
+  QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return Cancelled();
+  return chosen.first().toStdString();
+}
+
+}  // namespace vorelda
