@@ -4,12 +4,13 @@
 #   make dist   the source release, the Debian package and the Windows zip,
 #               in dist/ (only what they need is built)
 #   make install [PREFIX=/usr/local] [DESTDIR=]   install the Linux build
-.PHONY: all deps linux linux-sanitize encoder-win32 win32 deb test test-linux test-win32 run bench fuzz dist install clean
+.PHONY: all deps linux linux-sanitize encoder-linux encoder-win32 win32 deb test test-linux test-win32 run bench fuzz dist install clean
 
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
-CONFIGURE_LINUX = cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+CONFIGURE_LINUX = cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+  -DVORELDA_MENCODER_LINUX_DIR="$$(cat build/mencoder-linux.dir)"
 CONFIGURE_WIN32 = cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
   -DVORELDA_MENCODER_DIR="$$(cat build/mencoder-win32.dir)"
 
@@ -18,27 +19,34 @@ all: linux win32
 deps:
 	@bash scripts/deps.sh
 
-linux: deps
+linux: deps encoder-linux
 	$(CONFIGURE_LINUX)
 	cmake --build build/linux -j$(JOBS)
 
 # The Linux tests once more, with AddressSanitizer and UBSan.
-linux-sanitize: deps
-	cmake -S . -B build/linux-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORELDA_SANITIZE=ON -DVORELDA_BENCH=OFF
+linux-sanitize: deps encoder-linux
+	cmake -S . -B build/linux-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORELDA_SANITIZE=ON -DVORELDA_BENCH=OFF \
+	  -DVORELDA_MENCODER_LINUX_DIR="$$(cat build/mencoder-linux.dir)"
 	cmake --build build/linux-sanitize -j$(JOBS)
 
-# The encoder the Windows zip carries: built from Debian's sources once per
-# machine and cached outside the clone; the script prints its folder.
+# The project's encoder, the same sources and patches for both: built from
+# Debian's sources once per machine and cached outside the clone; the script
+# prints its folder. The Windows zip carries mencoder.exe; the Linux program
+# and its package carry mencoder.
+encoder-linux: deps
+	mkdir -p build
+	bash packaging/mencoder/build.sh linux >build/mencoder-linux.dir
+
 encoder-win32: deps
 	mkdir -p build
-	bash packaging/mencoder/build.sh >build/mencoder-win32.dir
+	bash packaging/mencoder/build.sh win32 >build/mencoder-win32.dir
 
 win32: deps encoder-win32
 	$(CONFIGURE_WIN32)
 	cmake --build build/win32 -j$(JOBS)
 
 # The Debian package, built by dpkg-buildpackage from the source release.
-deb: deps
+deb: deps encoder-linux
 	$(CONFIGURE_LINUX)
 	JOBS=$(JOBS) cmake --build build/linux --target deb
 

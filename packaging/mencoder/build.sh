@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds mencoder.exe for 32-bit Windows from Debian's source packages, once
-# per machine, and prints the folder that holds it:
-#   build.sh
-# The folder (in the cache, outside any clone) holds mencoder.exe, SOURCES.txt
+# Builds the project's MEncoder from Debian's source packages, once per
+# machine and target, and prints the folder that holds it:
+#   build.sh win32   mencoder.exe for 32-bit Windows: MPlayer, FFmpeg and LAME
+#                    built static with mingw-w64, FFmpeg's and LAME's
+#                    assembly in, chosen at run time by the CPU
+#   build.sh linux   mencoder for this Debian machine, linked against Debian's
+#                    own FFmpeg and LAME libraries (their security updates
+#                    reach it; the .deb's dependencies follow from them)
+# Both are MPlayer's sources with the same patches (patches/).
+# The folder (in the cache, outside any clone) holds the encoder, SOURCES.txt
 # (the source packages and options), licenses/, source/ (the Debian source
 # packages, this script and its patches: the encoder's corresponding source)
 # and the build's log. It is named by a hash of this folder's files, so a
@@ -13,6 +19,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+target=${1:-win32}
+case $target in
+  win32 | linux) ;;
+  *) echo "usage: build.sh win32|linux" >&2; exit 2 ;;
+esac
 
 # The source packages: name, version, the suite that has them. MPlayer's
 # packaging is not in the archive any more, only its upstream tarball, which
@@ -49,22 +60,19 @@ bsfs="h264_mp4toannexb hevc_mp4toannexb aac_adtstoasc mpeg4_unpack_bframes vp9_s
   extract_extradata"
 
 lame_options=(--host=$host --enable-static --disable-shared --disable-frontend
-  --disable-gtktest --disable-decoder)
+  --disable-gtktest --disable-decoder --enable-nasm)
 ffmpeg_options=(--enable-cross-compile --target-os=mingw32 --arch=x86 --cross-prefix=$host-
   --pkg-config=pkg-config --enable-static --disable-shared --disable-everything
   --disable-autodetect --disable-programs --disable-doc --disable-network --disable-avdevice
-  --disable-avfilter --enable-swscale --enable-swresample --disable-x86asm --disable-pthreads
+  --disable-avfilter --enable-swscale --enable-swresample --x86asmexe=nasm --disable-pthreads
   --enable-w32threads --enable-zlib --enable-protocol=file,pipe)
 for x in $audio_decoders $video_decoders; do ffmpeg_options+=(--enable-decoder=$x); done
 for x in $parsers; do ffmpeg_options+=(--enable-parser=$x); done
 for x in $demuxers; do ffmpeg_options+=(--enable-demuxer=$x); done
 for x in $bsfs; do ffmpeg_options+=(--enable-bsf=$x); done
-# --target=i686-mingw32, not the compiler's triplet: configure would read
-# "w64" as the system's name and build no Windows code.
-mencoder_options=(--enable-cross-compile --target=i686-mingw32 --cc=$host-gcc --host-cc=gcc
-  --windres=$host-windres --ar=$host-ar --ranlib=$host-ranlib --nm=$host-nm
-  --disable-mplayer --enable-mencoder --enable-static --disable-ffmpeg_a
-  --enable-runtime-cpudetection --yasm= --disable-pthreads --disable-gui --disable-networking
+# MEncoder alone, without the parts a sound-only conversion never uses.
+mencoder_common=(--disable-mplayer --enable-mencoder --disable-ffmpeg_a --yasm=
+  --enable-runtime-cpudetection --disable-gui --disable-networking
   --disable-iconv --disable-win32dll --disable-qtx --disable-real --disable-xanim
   --disable-vcd --disable-bluray --disable-dvdnav --disable-dvdread --disable-cdparanoia
   --disable-libcdio --disable-freetype --disable-fontconfig --disable-ass --disable-gif
@@ -73,15 +81,25 @@ mencoder_options=(--enable-cross-compile --target=i686-mingw32 --cc=$host-gcc --
   --disable-x264 --disable-xvid --disable-toolame --disable-twolame --disable-libdca
   --disable-liba52 --disable-musepack --disable-theora --disable-faad --disable-libdv
   --disable-vf-lavfi --disable-postproc --disable-libxml2 --disable-enca --disable-fribidi
-  --disable-sdl --disable-direct3d --disable-directx --disable-gl --disable-win32waveout
-  --disable-openal --disable-unrarexec --disable-tv --disable-radio --disable-pvr --disable-dvb
-  --disable-smb --disable-live --disable-nemesi --disable-librtmp --disable-vstream
-  --disable-ftp --disable-inet6 --disable-menu --disable-caca --disable-aa)
+  --disable-sdl --disable-gl --disable-openal --disable-unrarexec --disable-tv --disable-radio
+  --disable-pvr --disable-dvb --disable-smb --disable-live --disable-nemesi --disable-librtmp
+  --disable-vstream --disable-ftp --disable-inet6 --disable-menu --disable-caca --disable-aa)
+# --target=i686-mingw32, not the compiler's triplet: configure would read
+# "w64" as the system's name and build no Windows code.
+mencoder_options=(--enable-cross-compile --target=i686-mingw32 --cc=$host-gcc --host-cc=gcc
+  --windres=$host-windres --ar=$host-ar --ranlib=$host-ranlib --nm=$host-nm
+  --enable-static --disable-pthreads --disable-direct3d --disable-directx
+  --disable-win32waveout "${mencoder_common[@]}")
+# On Linux FFmpeg and LAME are Debian's shared libraries, found by pkg-config.
+mencoder_linux_options=(--enable-mp3lame --disable-termcap --disable-x11 --disable-xv --disable-alsa
+  --disable-ossaudio --disable-pulse --disable-jack --disable-esd --disable-arts --disable-nas
+  --disable-vdpau --disable-fbdev --disable-v4l2
+  --disable-lirc --disable-lircc --disable-joystick "${mencoder_common[@]}")
 
-key=$(cat "$here/build.sh" "$here"/patches/*.patch | sha256sum | cut -c1-16)
+key=$( (echo "$target"; cat "$here/build.sh" "$here"/patches/*.patch) | sha256sum | cut -c1-16)
 if [ "$(id -u)" -eq 0 ]; then default_cache=/var/cache/vorelda; else default_cache=${XDG_CACHE_HOME:-$HOME/.cache}/vorelda; fi
 cache=${VORELDA_CACHE:-$default_cache}
-out=$cache/mencoder-win32-$key
+out=$cache/mencoder-$target-$key
 
 if [ -f "$out/done" ]; then
   echo "$out"
@@ -90,7 +108,7 @@ fi
 
 work=$out.build
 mkdir -p "$cache"
-exec 9>"$cache/mencoder-win32.lock"
+exec 9>"$cache/mencoder-$target.lock"
 flock 9
 if [ -f "$out/done" ]; then  # another build finished it while this one waited
   echo "$out"
@@ -101,7 +119,7 @@ rm -rf "$work"
 mkdir -p "$work"
 log=$work/build.log
 : >"$log"
-say() { echo "mencoder.exe: $*" >&2; }
+say() { echo "mencoder ($target): $*" >&2; }
 step() {  # step NAME COMMAND...: runs with the output in the log
   say "$1"
   shift
@@ -130,8 +148,10 @@ aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/n
   -o APT::Sandbox::User=root)
 step "fetching the source index" apt-get "${aptopts[@]}" update
 cd "$work/dl"
-step "fetching ffmpeg $ffmpeg_version and lame $lame_version" \
-  apt-get "${aptopts[@]}" source --download-only "ffmpeg=$ffmpeg_version" "lame=$lame_version"
+if [ "$target" = win32 ]; then
+  step "fetching ffmpeg $ffmpeg_version and lame $lame_version" \
+    apt-get "${aptopts[@]}" source --download-only "ffmpeg=$ffmpeg_version" "lame=$lame_version"
+fi
 # apt checks each file against the signed index; MPlayer's .dsc and packaging
 # are gone from the archive, so only its tarball comes, and is checked here.
 say "fetching mplayer $mplayer_version ($mplayer_orig)"
@@ -145,65 +165,82 @@ src=$work/src
 prefix=$work/prefix
 rm -rf "$src" "$prefix"
 mkdir -p "$src"
-ffmpeg_dsc=$(ls ffmpeg_*.dsc)
-lame_dsc=$(ls lame_*.dsc)
-step "unpacking ffmpeg" dpkg-source -x "$ffmpeg_dsc" "$src/ffmpeg"
-step "unpacking lame" dpkg-source -x "$lame_dsc" "$src/lame"
 step "unpacking mplayer" tar -xf "$mplayer_orig" -C "$src"
 mv "$src"/mplayer-* "$src/mplayer"
 for p in "$here"/patches/*.patch; do
   step "applying $(basename "$p")" patch -d "$src/mplayer" -p1 -i "$p"
 done
-
 jobs=$(nproc)
-cd "$src/lame"
-step "configuring lame" ./configure --prefix="$prefix" "${lame_options[@]}"
-step "building lame" make -j"$jobs"
-step "installing lame" make install
-
-cd "$src/ffmpeg"
-step "configuring ffmpeg" ./configure --prefix="$prefix" "${ffmpeg_options[@]}"
-step "building ffmpeg" make -j"$jobs"
-step "installing ffmpeg" make install
-
-cd "$src/mplayer"
-export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
-step "configuring mencoder" ./configure "${mencoder_options[@]}" \
-  --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib -static -Wl,--no-insert-timestamp" \
-  --extra-libs="-lws2_32 -lbcrypt"
-# codec-cfg is a tool built for this machine during the build; it reads
-# FFmpeg's headers too.
-echo "HOSTCFLAGS += -I$prefix/include" >>config.mak
-step "building mencoder" make -j"$jobs" mencoder.exe
-grep -E '^(Enabled|Disabled) optional drivers|mp3lame|libavcodec' "$log" | tail -n 20 >>"$log" || true
-
-# The result, put together beside the cache entry and then moved into place.
 tmp=$out.tmp
 rm -rf "$tmp"
 mkdir -p "$tmp/licenses" "$tmp/source/patches"
-# strip would write the time into the PE header; 0 leaves it without one.
-SOURCE_DATE_EPOCH=0 $host-strip -o "$tmp/mencoder.exe" mencoder.exe
+
+if [ "$target" = win32 ]; then
+  ffmpeg_dsc=$(ls ffmpeg_*.dsc)
+  lame_dsc=$(ls lame_*.dsc)
+  step "unpacking ffmpeg" dpkg-source -x "$ffmpeg_dsc" "$src/ffmpeg"
+  step "unpacking lame" dpkg-source -x "$lame_dsc" "$src/lame"
+
+  cd "$src/lame"
+  step "configuring lame" ./configure --prefix="$prefix" "${lame_options[@]}"
+  step "building lame" make -j"$jobs"
+  step "installing lame" make install
+
+  cd "$src/ffmpeg"
+  step "configuring ffmpeg" ./configure --prefix="$prefix" "${ffmpeg_options[@]}"
+  step "building ffmpeg" make -j"$jobs"
+  step "installing ffmpeg" make install
+
+  cd "$src/mplayer"
+  export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+  step "configuring mencoder" ./configure "${mencoder_options[@]}" \
+    --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib -static -Wl,--no-insert-timestamp" \
+    --extra-libs="-lws2_32 -lbcrypt"
+  # codec-cfg is a tool built for this machine during the build; it reads
+  # FFmpeg's headers too.
+  echo "HOSTCFLAGS += -I$prefix/include" >>config.mak
+  step "building mencoder" make -j"$jobs" mencoder.exe
+  # strip would write the time into the PE header; 0 leaves it without one.
+  SOURCE_DATE_EPOCH=0 $host-strip -o "$tmp/mencoder.exe" mencoder.exe
+  cp "$src/ffmpeg/COPYING.LGPLv2.1" "$tmp/licenses/FFmpeg-LGPL-2.1.txt"
+  cp "$src/lame/COPYING" "$tmp/licenses/LAME-LGPL-2.0.txt"
+  cp "$work/dl"/ffmpeg_* "$work/dl"/lame_* "$tmp/source/"
+  built_with="mencoder.exe: MEncoder for 32-bit Windows, built with $($host-gcc --version | head -n 1)"
+  configure_lines=("lame configure: ${lame_options[*]}" "ffmpeg configure: ${ffmpeg_options[*]}"
+    "mplayer configure: ${mencoder_options[*]}")
+  libraries=("  ffmpeg  $ffmpeg_version ($ffmpeg_suite)" "  lame    $lame_version ($lame_suite)")
+else
+  cd "$src/mplayer"
+  # Debian's hardening flags, as a package build would pass them.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  step "configuring mencoder" ./configure "${mencoder_linux_options[@]}" \
+    --extra-cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
+    --extra-ldflags="$(dpkg-buildflags --get LDFLAGS) -Wl,--as-needed"
+  step "building mencoder" make -j"$jobs" mencoder
+  strip -o "$tmp/mencoder" mencoder
+  built_with="mencoder: MEncoder for Linux ($(dpkg --print-architecture)), built with $(gcc --version | head -n 1)"
+  configure_lines=("mplayer configure: ${mencoder_linux_options[*]}")
+  libraries=("  FFmpeg and LAME: Debian's shared libraries $(dpkg-query -W -f='${Package} ${Version}, ' libavcodec-dev libmp3lame-dev | sed 's/, $//')")
+fi
+grep -E '^(Enabled|Disabled) optional drivers|mp3lame|libavcodec' "$log" | tail -n 20 >>"$log" || true
+
+# The result, put together beside the cache entry and then moved into place.
 cp "$src/mplayer/LICENSE" "$tmp/licenses/MPlayer-GPL-2.0.txt" 2>/dev/null ||
   cp "$src/mplayer/Copyright" "$tmp/licenses/MPlayer-GPL-2.0.txt"
-cp "$src/ffmpeg/COPYING.LGPLv2.1" "$tmp/licenses/FFmpeg-LGPL-2.1.txt"
-cp "$src/lame/COPYING" "$tmp/licenses/LAME-LGPL-2.0.txt"
-cp "$work/dl/$mplayer_orig" "$work/dl"/ffmpeg_* "$work/dl"/lame_* "$tmp/source/"
+cp "$work/dl/$mplayer_orig" "$tmp/source/"
 cp "$here/build.sh" "$tmp/source/"
 cp "$here"/patches/*.patch "$tmp/source/patches/"
 {
-  echo "mencoder.exe: MEncoder for 32-bit Windows, built with $($host-gcc --version | head -n 1)"
+  echo "$built_with"
   echo
   echo "Debian source packages:"
   echo "  mplayer $mplayer_version ($mplayer_suite; upstream tarball $mplayer_orig, sha256 $mplayer_orig_sha256)"
-  echo "  ffmpeg  $ffmpeg_version ($ffmpeg_suite)"
-  echo "  lame    $lame_version ($lame_suite)"
+  printf '%s\n' "${libraries[@]}"
   echo
   echo "Changes to MPlayer's source:"
   for p in "$here"/patches/*.patch; do echo "  $(basename "$p"): $(head -n 1 "$p")"; done
   echo
-  echo "lame configure: ${lame_options[*]}"
-  echo "ffmpeg configure: ${ffmpeg_options[*]}"
-  echo "mplayer configure: ${mencoder_options[*]}"
+  printf '%s\n' "${configure_lines[@]}"
 } >"$tmp/SOURCES.txt"
 echo "$(( $(date +%s) - started ))" >"$tmp/build-seconds"
 cp "$log" "$tmp/build.log"

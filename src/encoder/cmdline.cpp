@@ -1,14 +1,11 @@
 #include "encoder/cmdline.h"
 
-#include <iterator>
-
 #include "encoder/numbers.h"
 
 namespace vorelda {
 namespace {
 
 const char* const kOptions[] = {"-oac", "mp3lame", "-ovc", "copy", "-of", "rawaudio"};
-const char* const kLavf[] = {"-demuxer", "lavf"};
 
 struct Clip {
   std::string start;
@@ -32,7 +29,6 @@ std::string MakeCmdLine(const std::string& programFolder, const EncoderJob& job)
     Clip clip = ClipNumbers(job);
     line += " -ss " + clip.start + " -endpos " + clip.length + " ";
   }
-  if (job.lavfDemuxer) line += std::string(kLavf[0]) + " " + kLavf[1] + " ";
   line += q + job.input + q + "  -o " + q + job.output + q;
   return line;
 }
@@ -44,7 +40,6 @@ std::vector<std::string> MakeArgs(const std::string& encoderPath, const EncoderJ
     Clip clip = ClipNumbers(job);
     args.insert(args.end(), {"-ss", clip.start, "-endpos", clip.length});
   }
-  if (job.lavfDemuxer) args.insert(args.end(), std::begin(kLavf), std::end(kLavf));
   // "--" would be the usual guard for a name with a leading dash, but the
   // encoder's option parser does not take it before -o; a dash-led name is
   // passed as "./-name" instead when it is relative.

@@ -13,7 +13,6 @@ struct EncoderJob {
   int clipMode = 0;        // check box value: 0 whole file, 1 or 2 clip
   std::string startText;   // clip start, seconds, as typed
   std::string lengthText;  // clip length, seconds, as typed
-  bool lavfDemuxer = false;  // read the input with the encoder's libavformat demuxer
 };
 
 // A command in both of its forms: one line for CreateProcess on Windows,
@@ -26,8 +25,7 @@ struct EncoderCommand {
 
 // The Windows command line: the encoder in programFolder, quoted, then the
 // options, the quoted input and the quoted output. In clip mode the encoder
-// gets -ss start and -endpos length (it counts -endpos from -ss). With
-// lavfDemuxer, "-demuxer lavf" stands just before the input.
+// gets -ss start and -endpos length (it counts -endpos from -ss).
 std::string MakeCmdLine(const std::string& programFolder, const EncoderJob& job);
 
 // The same command as separate arguments, encoderPath first.

@@ -21,7 +21,8 @@ struct FileFacts {
 };
 
 // The encoder beside the running program. On POSIX, when there is none
-// beside it, the one on PATH.
+// beside it, the one in ../lib/vorelda from the program's folder (the
+// installed layout), else the one on PATH.
 EncoderLocation LocateEncoder();
 
 // Whether a file exists, and how many bytes it holds; the file is not opened.

@@ -39,8 +39,20 @@ EncoderLocation LocateEncoder() {
   where.programFolder = FolderOf(SelfPath());
   where.imageName = "mencoder";
 
-  std::string beside = where.programFolder + "/mencoder";
-  where.encoderPath = IsExecutableFile(beside) ? beside : "mencoder";  // else found on PATH
+  // The project's own encoder: beside the program (a build tree, an unpacked
+  // folder), then where the package keeps it (bin/../lib/vorelda), so a
+  // tree moved elsewhere still finds its own; else the one on PATH.
+  const std::string candidates[] = {
+      where.programFolder + "/mencoder",
+      FolderOf(where.programFolder) + "/lib/vorelda/mencoder",
+  };
+  where.encoderPath = "mencoder";
+  for (const std::string& path : candidates) {
+    if (IsExecutableFile(path)) {
+      where.encoderPath = path;
+      break;
+    }
+  }
   return where;
 }
 

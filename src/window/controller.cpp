@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "encoder/numbers.h"
-#include "encoder/probe.h"
 
 namespace vorelda {
 namespace {
@@ -162,15 +161,8 @@ void Controller::Start(const EncoderJob& job) {
   running_ = true;
   platform_.SetBusy(true);
 
-  // The encoder's own transport-stream demuxer loses its way in clips: it
-  // never ends one of an H.264 stream and starts one of an MPEG-2 stream at
-  // the wrong second. Its libavformat one ends them right, but gets 44.1 kHz
-  // MP2 sound wrong, which the own demuxer reads right in a whole file: so
-  // only clips are read with it.
-  EncoderJob asked = carried.job;
-  asked.lavfDemuxer =
-      job.clipMode != 0 && IsTransportStream(platform_.InputHead(job.input, kProbeBytes));
-  EncoderCommand command = MakeEncoderCommand(carried.programFolder, where.encoderPath, asked);
+  EncoderCommand command =
+      MakeEncoderCommand(carried.programFolder, where.encoderPath, carried.job);
   std::unique_ptr<Child> child = platform_.NewChild();
   HostAdapter host(platform_, aborted_);
   RunOptions run = options;

@@ -37,8 +37,6 @@ class ControllerPlatform {
   virtual void KillProc(const std::string& imageName) = 0;  // own children only
   virtual EncoderLocation Encoder() = 0;
   virtual FileFacts OutputFile(const std::string& path) = 0;
-  // The first bytes of a file, at most maxBytes; empty when it cannot be read.
-  virtual std::string InputHead(const std::string& path, size_t maxBytes) = 0;
   // How paths reach the encoder; unless the platform says otherwise, every
   // path passes as it is.
   virtual FileNames& Names() { return PassThroughNames(); }

@@ -221,10 +221,6 @@ EncoderLocation Form1::Encoder() { return LocateEncoder(); }
 
 FileFacts Form1::OutputFile(const std::string& path) { return ProbeFile(path); }
 
-std::string Form1::InputHead(const std::string& path, size_t maxBytes) {
-  return ReadHead(path, maxBytes);
-}
-
 HeaderResult Form1::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
   return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
 }

@@ -39,7 +39,6 @@ class Form1 : public QWidget, public ControllerPlatform {
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
-  std::string InputHead(const std::string& path, size_t maxBytes) override;
   HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
 
  protected:

@@ -113,9 +113,6 @@ EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
 
 FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
 
-std::string Win32Platform::InputHead(const std::string& path, size_t maxBytes) {
-  return ReadHead(path, maxBytes);
-}
 FileNames& Win32Platform::Names() { return Win32FileNames(); }
 HeaderResult Win32Platform::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
   return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);

@@ -22,7 +22,6 @@ class Win32Platform : public ControllerPlatform {
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
-  std::string InputHead(const std::string& path, size_t maxBytes) override;
   FileNames& Names() override;
   HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -137,6 +138,19 @@ inline double OpeningHz(const std::string& path) {
   }
   // Two crossings a period: over half a second, as many as the frequency.
   return static_cast<double>(crossings);
+}
+
+// Whether an MP3 of TimedTone() sound begins on the given second of the
+// input, within 0.05 s, at the right pitch, and (when length is given) lasts
+// that long: tests/common/tone.py measures it.
+inline ::testing::AssertionResult BeginsAt(const std::string& mp3, double second,
+                                           double length = -1) {
+  std::string cmd = "python3 " + ShellQuote(VORELDA_TONE_SCRIPT) + " " + ShellQuote(mp3) +
+                    " --begin " + std::to_string(second);
+  if (length >= 0) cmd += " --length " + std::to_string(length);
+  std::string said = Capture(cmd + " 2>&1 && echo ok");
+  if (said.find("\nok") != std::string::npos) return ::testing::AssertionSuccess() << said;
+  return ::testing::AssertionFailure() << mp3 << ": " << said;
 }
 
 // The playing time of an audio file in seconds: the sum of its packet

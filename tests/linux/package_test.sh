@@ -65,6 +65,8 @@ lint)
     blhc --all --debian "${deb%.deb}.build"
   check "hardening-check $app" \
     hardening-check --nocfprotection --nofortify "$work/root/usr/bin/vorelda"
+  check "hardening-check of the packaged encoder" \
+    hardening-check --nocfprotection --nofortify "$work/root/usr/lib/vorelda/mencoder"
   check "desktop-file-validate" \
     desktop-file-validate "$work/root/usr/share/applications/$app.desktop"
   check "appstreamcli validate" \
@@ -78,6 +80,7 @@ files)
   expected="$work/expected"
   {
     echo /usr/bin/vorelda
+    echo /usr/lib/vorelda/mencoder
     echo /usr/share/applications/$app.desktop
     echo /usr/share/doc/vorelda/changelog.gz
     echo /usr/share/doc/vorelda/copyright
@@ -102,9 +105,11 @@ files)
   check "the file name carries the version" \
     test "$(basename "$deb")" = "vorelda_${version}_$(field Architecture).deb"
   depends=$(field Depends)
-  for need in mencoder qt6-qpa-plugins libqt6widgets6 libc6 fonts-wqy-microhei; do
+  # The encoder is the package's own: its libraries, not Debian's mencoder.
+  for need in qt6-qpa-plugins libqt6widgets6 libc6 fonts-wqy-microhei libavcodec59 libmp3lame0; do
     check "Depends names $need ($depends)" grep -qE "(^|, )$need( |,|$)" <<<"$depends"
   done
+  check "Depends does not name mencoder" bash -c "! grep -qE '(^|, )mencoder( |,|\$)' <<<'$depends'"
   check "the man page carries the version" \
     bash -c "zcat '$work/root/usr/share/man/man1/vorelda.1.gz' | grep -q '^\.TH VORELDA 1 .*vorelda $version'"
   check "the changelog carries the version" \

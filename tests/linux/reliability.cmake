@@ -19,6 +19,10 @@ target_compile_definitions(reliability_test PRIVATE
   RELIABILITY_STAND_IN="$<TARGET_FILE:reliability_encoder>"
   RELIABILITY_VIDEO_DIR="${CMAKE_BINARY_DIR}/fixtures")
 add_dependencies(reliability_test reliability_encoder)
+if(TARGET vorelda_encoder)
+  target_compile_definitions(reliability_test PRIVATE RELIABILITY_OWN_ENCODER="${CMAKE_BINARY_DIR}/mencoder")
+  add_dependencies(reliability_test vorelda_encoder)
+endif()
 set_target_properties(reliability_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})
 gtest_discover_tests(reliability_test TEST_PREFIX "linux.reliability." DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -50,11 +50,17 @@ inline const std::string kFailed = "转换失败!!! ";
 inline const std::string kProgress = "正在转换, 已转换";
 
 // Records every status text and lets a test act on one. With standIn set,
-// the window runs that program as its encoder, under that program's name.
+// the window runs that program as its encoder, under that program's name;
+// else the project's own encoder, which the program finds beside itself
+// (the tests live in a folder of their own).
 class RecordingForm : public Form1 {
  public:
   vorelda::EncoderLocation Encoder() override {
     vorelda::EncoderLocation where = Form1::Encoder();
+#ifdef RELIABILITY_OWN_ENCODER
+    if (standIn.empty() && access(RELIABILITY_OWN_ENCODER, X_OK) == 0)
+      where.encoderPath = RELIABILITY_OWN_ENCODER;
+#endif
     if (!standIn.empty()) {
       where.encoderPath = standIn;
       where.imageName = standIn.substr(standIn.rfind('/') + 1);

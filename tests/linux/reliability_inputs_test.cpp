@@ -75,7 +75,8 @@ std::string TransportStream(bool camcorder) {
 }
 
 TEST_F(Reliability, TransportStreamClipsStartWhereAsked) {
-  // The encoder's own demuxer never ends such a clip and starts it at 0 s.
+  // Debian's encoder never ends such a clip with its own demuxer and starts
+  // it at 0 s; the project's ends it and begins it on the asked second.
   for (bool camcorder : {false, true}) {
     SCOPED_TRACE(camcorder ? "192-byte packets" : "188-byte packets");
     std::string input = dir / (camcorder ? "clip.m2ts" : "clip.ts");
@@ -86,16 +87,26 @@ TEST_F(Reliability, TransportStreamClipsStartWhereAsked) {
     EXPECT_EQ(Start(), kDone);
     EXPECT_LT(Seconds(Clock::now() - began), 5.0);
     EXPECT_NEAR(AudioSeconds(input + ".mp3"), 7.0, 0.3);
-    // With -ovc copy a clip begins at a keyframe, somewhere in the sixth
-    // second: its first half second plays 800 Hz, or 800 going into 900 Hz.
-    const double hz = OpeningHz(input + ".mp3");
-    EXPECT_GE(hz, 790) << "the clip begins before the input's sixth second";
-    EXPECT_LE(hz, 895) << "the clip begins after the input's sixth second";
+    EXPECT_TRUE(BeginsAt(input + ".mp3", 5.0));
   }
 }
 
-TEST_F(Reliability, OnlyClipsOfTransportStreamsChangeTheCommandLine) {
-  // What the encoder is given, by the content of the input (not its name).
+TEST_F(Reliability, ClipOfAnMp4WithSparseKeyframesBeginsOnTheAskedSecond) {
+  // x264's default: a keyframe every 250 frames, 10 s at 25 fps; the clip
+  // asked from second 5 used to begin at the keyframe of second 10.
+  std::string input = dir / "keyframes.mp4";
+  ASSERT_TRUE(MakeWithFfmpeg(input, "-f lavfi -i testsrc=size=160x120:rate=25 " + TimedTone() +
+                                        " -t 20 -c:v libx264 -preset veryfast -pix_fmt yuv420p"
+                                        " -c:a aac"));
+  Fields(input, input + ".mp3");
+  Clip(true, "5", "7");
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_TRUE(BeginsAt(input + ".mp3", 5.0, 7.0));
+}
+
+TEST_F(Reliability, EveryInputGetsTheSameCommandLine) {
+  // What the encoder is given: the project's encoder clips every kind of
+  // input right, transport streams too, so the line never depends on it.
   std::string args = dir / "args";
   setenv("RELIABILITY_ARGS", args.c_str(), 1);
   StandIn("record");
@@ -106,9 +117,7 @@ TEST_F(Reliability, OnlyClipsOfTransportStreamsChangeTheCommandLine) {
   fs::copy_file(TransportStream(false), disguised);
   const struct {
     std::string input;
-    bool transportStream;
-  } cases[] = {{Video(), false}, {mpegPs, false}, {TransportStream(true), true}, {disguised, true}};
-  // Only a clip of a transport stream asks for the libavformat demuxer.
+  } cases[] = {{Video()}, {mpegPs}, {TransportStream(true)}, {disguised}};
   for (const auto& c : cases) {
     for (bool clip : {false, true}) {
       Fields(c.input, dir / "out.mp3");
@@ -116,7 +125,6 @@ TEST_F(Reliability, OnlyClipsOfTransportStreamsChangeTheCommandLine) {
       EXPECT_EQ(Start(), kDone) << c.input;
       std::vector<std::string> expected = {"-oac", "mp3lame", "-ovc", "copy", "-of", "rawaudio"};
       if (clip) expected.insert(expected.end(), {"-ss", "5", "-endpos", "7"});
-      if (clip && c.transportStream) expected.insert(expected.end(), {"-demuxer", "lavf"});
       expected.insert(expected.end(), {c.input, "-o", dir / "out.mp3"});
       EXPECT_EQ(Lines(ReadFile(args)), expected) << c.input << (clip ? " clip" : " whole");
     }

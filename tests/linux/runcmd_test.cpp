@@ -265,9 +265,12 @@ TEST_F(EncoderRun, AbortAfterTheFirstProgressEndsTheEncoder) {
 }
 
 TEST_F(EncoderRun, EncoderSpinningAtTheEndOfATransportStreamClipIsLeftAfterFiveSeconds) {
-  // Its own demuxer reads such a clip to the end of the input, says so
-  // ("(99%)", "TS_PARSE: COULDN'T SYNC") and spins there without a summary;
-  // its libavformat one ends the clip where asked.
+  // Debian's own encoder, which a user may put beside the program: its
+  // transport-stream demuxer reads such a clip to the end of the input, says
+  // so ("(99%)", "TS_PARSE: COULDN'T SYNC") and spins there without a summary.
+  const std::string stock = "/usr/bin/mencoder";
+  if (access(stock.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << stock;
+  encoder = stock;
   std::string stream = std::string(VORELDA_FIXTURE_DIR) + "/timed.ts";
   ASSERT_TRUE(MakeTransportStream(stream, false));
   EncoderJob job;
@@ -295,13 +298,6 @@ TEST_F(EncoderRun, EncoderSpinningAtTheEndOfATransportStreamClipIsLeftAfterFiveS
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(OwnChildren().empty()) << "the spinning encoder is gone";
   EXPECT_EQ(ProbeFile(job.output).state, FileState::HasData) << "its file stays";
-
-  job.output = dir / "lavf.mp3";
-  job.lavfDemuxer = true;
-  out = Convert(job);
-  EXPECT_EQ(out.end, RunEnd::OutputEnded);
-  EXPECT_EQ(out.exit.code, 0) << out.tail;
-  EXPECT_NEAR(AudioSeconds(job.output), 7.0, 0.3);
 }
 
 TEST_F(EncoderRun, ChildGetsNoInputAndDefaultSigpipeWhileThisProgramIgnoresIt) {

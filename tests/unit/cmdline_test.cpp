@@ -91,25 +91,5 @@ TEST(EncoderCommand, EmptyOnlyWhenBothFormsAre) {
   EXPECT_FALSE(MakeEncoderCommand("C:\\t", "mencoder", job).empty());
 }
 
-
-TEST(MakeCmdLine, LavfDemuxerStandsJustBeforeTheInput) {
-  EncoderJob whole{R"(C:\v\a.ts)", R"(C:\v\a.ts.mp3)", 0, "1", "60", true};
-  EXPECT_EQ(MakeCmdLine(R"(C:\tools)", whole),
-            R"("C:\tools\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio -demuxer lavf "C:\v\a.ts"  -o "C:\v\a.ts.mp3")");
-  EncoderJob clip = whole;
-  clip.clipMode = 1;
-  clip.startText = "5";
-  clip.lengthText = "7";
-  EXPECT_EQ(MakeCmdLine(R"(C:\tools)", clip),
-            R"("C:\tools\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio  -ss 5 -endpos 7 -demuxer lavf "C:\v\a.ts"  -o "C:\v\a.ts.mp3")");
-
-  std::vector<std::string> expected{"mencoder", "-oac", "mp3lame", "-ovc", "copy", "-of",
-                                    "rawaudio", "-ss", "5", "-endpos", "7", "-demuxer", "lavf",
-                                    "/v/a.ts", "-o", "/v/a.ts.mp3"};
-  clip.input = "/v/a.ts";
-  clip.output = "/v/a.ts.mp3";
-  EXPECT_EQ(MakeArgs("mencoder", clip), expected);
-}
-
 }  // namespace
 }  // namespace vorelda

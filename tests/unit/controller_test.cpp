@@ -49,10 +49,6 @@ struct FakePlatform : ControllerPlatform {
   void KillProc(const std::string& name) override { kills.push_back(name); }
   EncoderLocation Encoder() override { return {"C:\\t", "/opt/t/mencoder", "mencoder.exe"}; }
   FileFacts OutputFile(const std::string&) override { return output; }
-  std::string inputHead;  // the first bytes of every input
-  std::string InputHead(const std::string&, size_t maxBytes) override {
-    return inputHead.substr(0, maxBytes);
-  }
   FileNames& Names() override { return names ? *names : PassThroughNames(); }
   HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override {
     headers.push_back(path);
@@ -219,26 +215,6 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
     EXPECT_FALSE(ctl.Running()) << c.name;
     EXPECT_EQ(p.busy.back(), false) << c.name;
   }
-}
-
-TEST(Controller, TransportStreamsAreReadWithLavf) {
-  std::string ts;
-  for (int i = 0; i < 40; ++i) ts += '\x47' + std::string(187, '\x11');
-  FakePlatform p;
-  p.inputHead = ts;
-  Controller ctl(p);
-  ctl.Start(Job(1, "5", "7"));
-  ASSERT_EQ(p.commands.size(), 1u);
-  EXPECT_EQ(p.commands[0].cmdLine,
-            R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio  -ss 5 -endpos 7 -demuxer lavf "C:\v\a.flv"  -o "C:\v\a.flv.mp3")");
-
-  // A whole transport stream, and anything else, keeps the command as it was.
-  ctl.Start(Job());
-  p.inputHead = "FLV\x01\x05" + std::string(4000, '\x11');
-  ctl.Start(Job(1, "5", "7"));
-  ASSERT_EQ(p.commands.size(), 3u);
-  for (size_t i = 1; i < 3; ++i)
-    EXPECT_EQ(p.commands[i].cmdLine.find("-demuxer"), std::string::npos) << p.commands[i].cmdLine;
 }
 
 TEST(Controller, EncoderThatHangsAfterItsSummaryIsEnded) {

@@ -36,7 +36,7 @@ if(TARGET vorelda AND TARGET fake_mencoder)
       NulAndInvalidBytesKeepTheWindowSane
       GrandchildHoldingThePipeDoesNotHoldTheRun
       EncoderThatClosesItsOutputButLingersIsAFailure
-      TransportStreamsAskForTheLavfDemuxer
+      EveryInputGetsTheSameCommandLine
       EncoderThatHangsAtItsEndIsEndedAfterFiveSeconds
       TwoHundredRunsLeakNothing
       AbortWhileIdleTwiceAndDuringTheLastChunk)

@@ -47,9 +47,9 @@ TEST_F(Reliability, EndingsSayWhatWentWrong) {
   }
 }
 
-// A clip of a transport stream, told by its content, is read with the
-// encoder's libavformat demuxer; every other run keeps its command line.
-TEST_F(Reliability, TransportStreamsAskForTheLavfDemuxer) {
+// The project's encoder clips every kind of input right, transport streams
+// too: the command line never depends on what the input holds.
+TEST_F(Reliability, EveryInputGetsTheSameCommandLine) {
   std::string packets, camcorder;
   for (int i = 0; i < 50; ++i) {
     packets += "\x47" + std::string(187, '\x10');
@@ -62,9 +62,9 @@ TEST_F(Reliability, TransportStreamsAskForTheLavfDemuxer) {
     bool clip;
     std::wstring options;  // what stands between "rawaudio " and the input
   } cases[] = {
-      {L"clip.ts", packets, true, L" -ss 5 -endpos 7 -demuxer lavf "},
-      {L"clip.m2ts", camcorder, true, L" -ss 5 -endpos 7 -demuxer lavf "},
-      {L"ts named.flv", packets, true, L" -ss 5 -endpos 7 -demuxer lavf "},
+      {L"clip.ts", packets, true, L" -ss 5 -endpos 7 "},
+      {L"clip.m2ts", camcorder, true, L" -ss 5 -endpos 7 "},
+      {L"ts named.flv", packets, true, L" -ss 5 -endpos 7 "},
       {L"whole.m2ts", camcorder, false, L""},
       {L"in.flv", flv, true, L" -ss 5 -endpos 7 "},
       {L"in.flv", flv, false, L""},
