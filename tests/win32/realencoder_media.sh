@@ -29,6 +29,11 @@ setup)
   video 20 "$dir/media/视频 测试.flv" || exit 1
   video 600 "$dir/media/long.flv" || exit 1
   video 5 "$dir/media/silent.flv" -an || exit 1
+  # H.264/AAC with x264's default keyframes (every 250 frames) and a tone
+  # that tells the time: second n plays 300 + 100 n Hz.
+  ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25 \
+    -f lavfi -i "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=44100" -t 20 \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$dir/media/keyframes.mp4" || exit 1
   echo "this is a text file, not a video" >"$dir/media/notes.flv"
   # The 20 s video's MP3 is some 290 KiB: 128 KiB of disk cannot hold it.
   if ! mount -t tmpfs -o size=128k tmpfs "$dir/full"; then
@@ -55,6 +60,13 @@ whole.mp3 20.06
 clip.mp3 7.00
 unpacked.mp3 20.06
 LIST
+  # The clip of the MP4 whose keyframes lie 10 s apart begins on second 5.
+  if python3 "$(dirname "$0")/../common/tone.py" "$dir/out/keyframes-clip.mp3" --begin 5 --length 7; then
+    echo "ok: keyframes-clip.mp3 begins on second 5 and lasts 7 s"
+  else
+    echo "FAILED: keyframes-clip.mp3 does not begin on second 5 or last 7 s"
+    fail=1
+  fi
   exit $fail
   ;;
 cleanup)

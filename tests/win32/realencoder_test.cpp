@@ -98,6 +98,13 @@ TEST_F(RealEncoder, ClipOfSevenSecondsFromSecondFive) {
   EXPECT_TRUE(Rising(app_.Seen()));
 }
 
+// x264's default keyframes, one every 10 s: the clip begins on the asked
+// second all the same (the media script measures its tone afterwards).
+TEST_F(RealEncoder, ClipOfAnMp4WithSparseKeyframes) {
+  app_.SetClip(true, L"5", L"7");
+  EXPECT_EQ(Run(Media(L"keyframes.mp4"), Out(L"keyframes-clip.mp3")), kDone);
+}
+
 // A run long enough for the status line to be watched on its way: it
 // rises to the end, for the whole file and for a clip alike.
 TEST_F(RealEncoder, ProgressRisesToTheEnd) {
