@@ -9,21 +9,29 @@
 //                                                pump and a Static status line
 //   bench_win32 bare  FOLDER SCENARIO            the same command line, its
 //                                                output drained by ReadFile
-//   bench_win32 barewait FOLDER SCENARIO         as bare, but reading and
-//                                                pausing as the tool does:
-//                                                Wine's cost of a reader
-//                                                that waits, without the tool
+//   bench_win32 barechild FOLDER SCENARIO        as bare, but read through
+//                                                the program's own child (a
+//                                                read always waiting, 256
+//                                                bytes): the reader's cost
+//                                                without the run loop and
+//                                                its window
 //   bench_win32 abort FOLDER SCENARIO DELAY_MS   as tool, with the abort
 //                                                requested by a WM_TIMER
-//   bench_win32 ticks FOLDER SCENARIO PIPE_BYTES as tool, timed as Windows
+//   bench_win32 ticks FOLDER SCENARIO PIPE_BYTES [PAUSE_MS]
+//                                                as tool, timed as Windows
 //                                                times it: every wait of the
 //                                                run rounded up to whole
 //                                                15.625 ms ticks; the pipe
 //                                                PIPE_BYTES big ("own": the
-//                                                program's own child). The
+//                                                program's own child); with
+//                                                PAUSE_MS, that pause after
+//                                                each short read. The
 //                                                encoder is the rate stand-in;
 //                                                its report of the time its
 //                                                writes waited joins the line.
+//
+// tool and abort lines give the program's own CPU time (self_cpu_s, user
+// and kernel) beside the wall time.
 //
 // The window's events and status line go through the program's own
 // Win32Platform. Each mode prints one line of key=value pairs; status=...
@@ -63,6 +71,19 @@ unsigned long PeakWorkingSetKb() {
   counters.cb = sizeof(counters);
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return 0;
   return static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024);
+}
+
+// User and kernel time this process has used, in seconds.
+double SelfCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  auto seconds = [](const FILETIME& t) {
+    ULARGE_INTEGER v;
+    v.LowPart = t.dwLowDateTime;
+    v.HighPart = t.dwHighDateTime;
+    return static_cast<double>(v.QuadPart) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
 }
 
 std::string CommandLineFor(const std::string& folder) {
@@ -184,6 +205,7 @@ struct ToolRun {
   int abortDelayMs = -1;  // -1: no abort
   long pipeBytes = -1;    // -1: the program's own child
   bool onTicks = false;   // waits rounded up to whole timer ticks
+  int pauseMs = 0;        // a pause after each short read (the ticks mode)
 };
 
 int Tool(const std::string& folder, const ToolRun& how) {
@@ -199,9 +221,10 @@ int Tool(const std::string& folder, const ToolRun& how) {
   std::unique_ptr<vorelda::Child> child =
       how.pipeBytes < 0 ? vorelda::NewChild()
                         : vorelda::NewWin32Child(static_cast<unsigned long>(how.pipeBytes));
-  vorelda::RunOptions options = vorelda::DefaultStartOptions();
-  // The loop's only timed waits: the pause after a short read and the wait
-  // for output.
+  vorelda::RunOptions options = vorelda::Win32StartOptions();
+  if (how.pauseMs > 0) options.gatherMs = how.pauseMs;
+  // The loop's only timed waits: the pause after a short read, if any, and
+  // the wait for output.
   if (how.onTicks) {
     options.gatherMs = OnTicks(options.gatherMs);
     options.pollMs = OnTicks(options.pollMs);
@@ -215,6 +238,7 @@ int Tool(const std::string& folder, const ToolRun& how) {
   if (abortDelayMs >= 0) options.timeoutSecs = 60;
 
   const double started = NowMs();
+  const double cpuBefore = SelfCpuSeconds();
   if (abortDelayMs >= 0) window.ScheduleAbort(static_cast<UINT>(abortDelayMs));
   vorelda::RunOutcome out = vorelda::RunCmd(command, options, *child, window);
   child.reset();
@@ -222,6 +246,7 @@ int Tool(const std::string& folder, const ToolRun& how) {
   const bool aborted = window.AbortRequested();
   window.SetStatus(aborted ? vorelda::kStatusAborted : vorelda::kStatusDone);
   const double ended = NowMs();
+  const double cpu = SelfCpuSeconds() - cpuBefore;
 
   if (how.onTicks) {
     std::string written = ReadSmallFile(report);
@@ -233,26 +258,23 @@ int Tool(const std::string& folder, const ToolRun& how) {
                 written.empty() ? "report=none" : written.c_str(), EndName(out.end),
                 window.Status().c_str());
   } else if (abortDelayMs < 0) {
-    std::printf("wall_s=%.3f hwm_kb=%lu end=%s status=%s\n", (ended - started) / 1000.0,
-                PeakWorkingSetKb(), EndName(out.end), window.Status().c_str());
+    std::printf("wall_s=%.3f self_cpu_s=%.3f hwm_kb=%lu end=%s status=%s\n",
+                (ended - started) / 1000.0, cpu, PeakWorkingSetKb(), EndName(out.end),
+                window.Status().c_str());
   } else {
     bool fired = window.ClickedMs() > 0;
-    std::printf("latency_ms=%.1f from_due_ms=%.1f ran_s=%.2f fired=%d busy=%d end=%s status=%s\n",
+    std::printf(
+        "latency_ms=%.1f from_due_ms=%.1f ran_s=%.2f self_cpu_s=%.3f fired=%d busy=%d end=%s "
+        "status=%s\n",
                 fired ? ended - window.ClickedMs() : -1.0,
-                fired ? ended - window.DueMs() : -1.0, (ended - started) / 1000.0, fired ? 1 : 0,
+                fired ? ended - window.DueMs() : -1.0, (ended - started) / 1000.0, cpu, fired ? 1 : 0,
                 window.StatusAtClick().rfind("正在转换", 0) == 0 ? 1 : 0, EndName(out.end),
                 window.Status().c_str());
   }
   return 0;
 }
 
-// How the bare loop reads: as fast as it can, or pausing where the tool
-// pauses (the run loop's wait for output and its pause after a short read).
-struct BareRun {
-  bool waits = false;
-};
-
-int Bare(const std::string& folder, const BareRun& how) {
+int Bare(const std::string& folder) {
   SECURITY_ATTRIBUTES sa;
   ZeroMemory(&sa, sizeof(sa));
   sa.nLength = sizeof(sa);
@@ -286,30 +308,9 @@ int Bare(const std::string& folder, const BareRun& how) {
   vorelda::ScopedHandle process(pi.hProcess), thread(pi.hThread);
   writeEnd.Close();
 
-  if (!how.waits) {
-    std::vector<char> buffer(4096);
-    DWORD got = 0;
-    while (ReadFile(readEnd.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
-                    nullptr)) {
-    }
-  } else {
-    // The tool's reads and pauses without its window: 256-byte reads, a
-    // wait of pollMs while the pipe is empty, gatherMs after a short read.
-    const vorelda::RunOptions tool = vorelda::DefaultStartOptions();
-    std::vector<char> buffer(static_cast<size_t>(tool.chunkSize));
-    for (;;) {
-      DWORD avail = 0;
-      if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &avail, nullptr)) break;
-      if (avail == 0) {
-        WaitForSingleObject(process.Get(), static_cast<DWORD>(tool.pollMs));
-        continue;
-      }
-      DWORD want = static_cast<DWORD>(buffer.size());
-      if (avail < want) want = avail;
-      DWORD got = 0;
-      if (!ReadFile(readEnd.Get(), buffer.data(), want, &got, nullptr)) break;
-      if (got < buffer.size()) Sleep(static_cast<DWORD>(tool.gatherMs));
-    }
+  std::vector<char> buffer(4096);
+  DWORD got = 0;
+  while (ReadFile(readEnd.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
   }
   WaitForSingleObject(process.Get(), INFINITE);
   const double ended = NowMs();
@@ -319,13 +320,40 @@ int Bare(const std::string& folder, const BareRun& how) {
   return 0;
 }
 
+// The program's own child and its reader, without the run loop and the
+// window: 256-byte reads as the tool asks for them.
+int BareChild(const std::string& folder) {
+  vorelda::EncoderCommand command;
+  command.cmdLine = CommandLineFor(folder);
+  std::unique_ptr<vorelda::Child> child = vorelda::NewChild();
+  const vorelda::RunOptions tool = vorelda::Win32StartOptions();
+  std::vector<char> buffer(static_cast<size_t>(tool.chunkSize));
+  const double started = NowMs();
+  unsigned long error = 0;
+  if (child->Launch(command, &error) != vorelda::LaunchStatus::Started) {
+    std::fprintf(stderr, "bench_win32: cannot start %s\n", command.cmdLine.c_str());
+    return 2;
+  }
+  for (;;) {
+    vorelda::WaitStatus w = child->Wait(tool.pollMs);
+    if (w == vorelda::WaitStatus::Ended) break;
+    if (w == vorelda::WaitStatus::Readable && child->Read(buffer.data(), tool.chunkSize) <= 0) break;
+  }
+  vorelda::ChildExit exit = child->Status(60000);
+  const double ended = NowMs();
+  child->Close();
+  std::printf("wall_s=%.3f exit=%d\n", (ended - started) / 1000.0,
+              exit.kind == vorelda::ChildExit::Exited ? exit.code : -1);
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: bench_win32 tool FOLDER SCENARIO\n"
       "       bench_win32 bare FOLDER SCENARIO\n"
-      "       bench_win32 barewait FOLDER SCENARIO\n"
+      "       bench_win32 barechild FOLDER SCENARIO\n"
       "       bench_win32 abort FOLDER SCENARIO DELAY_MS\n"
-      "       bench_win32 ticks FOLDER SCENARIO PIPE_BYTES\n",
+      "       bench_win32 ticks FOLDER SCENARIO PIPE_BYTES [PAUSE_MS]\n",
       stderr);
   return 2;
 }
@@ -342,17 +370,16 @@ int main(int argc, char** argv) {
   if (mode == "tool") {
     rc = Tool(folder, how);
   } else if (mode == "bare") {
-    rc = Bare(folder, BareRun{});
-  } else if (mode == "barewait") {
-    BareRun waits;
-    waits.waits = true;
-    rc = Bare(folder, waits);
+    rc = Bare(folder);
+  } else if (mode == "barechild") {
+    rc = BareChild(folder);
   } else if (mode == "abort" && argc >= 5) {
     how.abortDelayMs = std::atoi(argv[4]);
     rc = Tool(folder, how);
   } else if (mode == "ticks" && argc >= 5) {
     how.pipeBytes = std::strcmp(argv[4], "own") == 0 ? -1 : std::atol(argv[4]);
     how.onTicks = true;
+    if (argc >= 6) how.pauseMs = std::atoi(argv[5]);
     rc = Tool(folder, how);
   } else {
     return Usage();

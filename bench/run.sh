@@ -93,7 +93,7 @@ linux_bench() {
   echo "   /dev/null is shown beside it (no capture at all)"
 
   local tool_wall=() bare_wall=() null_wall=() pair=() share=() self=() child=() hwm60=() hwm10=()
-  local bare_cpu=() null_cpu=() header=() header_share=()
+  local bare_cpu=() null_cpu=() header=() header_share=() per_min=()
   local i line t b
   for i in $(seq 1 "$reps"); do
     # Rotate which goes first, so none always runs on a warm cache.
@@ -112,6 +112,7 @@ linux_bench() {
         t=$(field "$line" wall_s)
         tool_wall+=("$t")
         self+=("$(field "$line" self_cpu_s)")
+        per_min+=("$(calc %.0f "1000 * $(field "$line" self_cpu_s) * 60 / $t")")
         child+=("$(field "$line" child_cpu_s)")
         share+=("$(calc %.3f "100 * $(field "$line" self_cpu_s) / $(field "$line" child_cpu_s)")")
         hwm60+=("$(field "$line" hwm_kb)")
@@ -163,6 +164,8 @@ linux_bench() {
   ratio=$(calc %.3f "$tm / $bm")
   nratio=$(calc %.3f "$tm / $nm")
   read -r sm _ _ < <(stats "${share[@]}")
+  local pm
+  read -r pm _ _ < <(stats "${per_min[@]}")
   read -r m10 _ _ < <(stats "${hwm10[@]}")
   read -r m60 _ _ < <(stats "${hwm60[@]}")
   mratio=$(calc %.3f "$m60 / $m10")
@@ -180,6 +183,8 @@ linux_bench() {
   echo "2. tool CPU $(spread %.2f "${share[@]}") % of the encoder's" \
     "(tool $(spread %.2f "${self[@]}") s, encoder $(spread %.1f "${child[@]}") s)" \
     "  target < 3 %  $(verdict "$sm" "<" 3)"
+  echo "2b. tool CPU per minute of encoding $(spread %.0f "${per_min[@]}") ms" \
+    "(the tool's CPU time over the run's wall time)  target <= 1800 ms (3 %)  $(verdict "$pm" "<=" 1800)"
   echo "3. peak memory (VmHWM): 10 min $(spread %.0f "${hwm10[@]}") KiB," \
     "60 min $(spread %.0f "${hwm60[@]}") KiB"
   echo "   ratio 60/10 $mratio  target <= 1.10  $(verdict "$mratio" "<=" 1.10)"
@@ -214,11 +219,13 @@ win32_bench() {
   cp "$rate" "$base/rate/mencoder.exe"
   local flood_dir="Z:${base//\//\\}\\standin" paced_dir="Z:${base//\//\\}\\paced"
   local rate_dir="Z:${base//\//\\}\\rate" real_dir="Z:${base//\//\\}\\real"
-  local encoder_dir
+  local encoder_dir debian=/usr/bin/mencoder v10=
   encoder_dir=$(cat build/mencoder-win32.dir 2>/dev/null)
   if [ -f "$encoder_dir/mencoder.exe" ]; then
     cp "$encoder_dir/mencoder.exe" "$base/real/mencoder.exe"
-    ln -sf "$(video 10)" "$base/real/input.flv"
+    v10=$(video 10)
+    ln -sf "$v10" "$base/real/input.flv"
+    [ -x "$debian" ] || { echo "Windows: no $debian; the encoders' own rates are not compared"; v10=; }
   else
     echo "Windows: no built encoder (make win32); its figure is skipped"
     real_dir=
@@ -230,45 +237,59 @@ win32_bench() {
 
   echo "== Windows (Wine): Win32 run loop (RunCmd, message pump, Static status line); $reps runs of each, median (min-max)"
   echo "   bare = the same command line, the pipe drained by a ReadFile loop (4 KiB reads)"
+  echo "   Debian's encoder = $debian, the same options and video, its output on a pipe drained by cat"
   echo "   paced stand-in: $frames frames, 333 us of CPU work and one status line each (the real encoder's pace)"
   echo "   long replay: fake_mencoder flood:$long (MiB of status lines, no work between them); short: flood:$short"
   echo "   timer simulation: the run's waits rounded up to whole 15.625 ms ticks, as Windows times"
-  echo "   them; a stand-in writing status lines at 1 MB/s for $tick_secs s times its own waits in WriteFile"
+  echo "   them; a stand-in writing status lines at 1 MB/s for $tick_secs s times its own waits in WriteFile;"
+  echo "   beside the program's reader, the old loop: a 4 KiB pipe and a 10 (16) ms pause after a short read"
 
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     source scripts/wine-start.sh 2>/dev/null
     bench=$1 flood=$2 paced=$3 reps=$4 frames=$5 long=$6 short=$7 pairs=$8 rate=$9 secs=${10}
-    real=${11}
+    real=${11} video=${12} debian=${13} debout=${14}
     run() { echo "$1 $(wine "$bench" "$2" "$3" "$4" $5 2>/dev/null)"; }
-    # Tool and bare runs of the real encoder in pairs, the order alternating.
+    # Debian'"'"'s encoder on the same video with the same options, natively.
+    deb() {
+      [ -n "$video" ] || return 0
+      local t0 t1 rc
+      t0=$(date +%s.%N)
+      "$debian" -oac mp3lame -ovc copy -of rawaudio "$video" -o "$debout" 2>&1 | cat >/dev/null
+      rc=${PIPESTATUS[0]}
+      t1=$(date +%s.%N)
+      echo "rdeb wall_s=$(awk -v a="$t0" -v b="$t1" "BEGIN { printf \"%.3f\", b - a }") exit=$rc"
+      rm -f "$debout"
+    }
+    # Tool and bare runs of the real encoder in pairs, the order alternating;
+    # Debian'"'"'s encoder beside each pair, before or after its bare run.
     if [ -n "$real" ]; then
       for i in $(seq 1 "$pairs"); do
         if [ $((i % 2)) -eq 1 ]; then
-          run rtool tool "$real" -; run rbare bare "$real" -
+          run rtool tool "$real" -; run rbare bare "$real" -; deb
         else
-          run rbare bare "$real" -; run rtool tool "$real" -
+          deb; run rbare bare "$real" -; run rtool tool "$real" -
         fi
       done
     fi
-    # The paced stand-in: tool, bare and the bare loop that waits as the tool
-    # waits, in rounds whose order rotates.
+    # The paced stand-in: tool, bare and the bare loop through the program'"'"'s
+    # own child, in rounds whose order rotates.
     for i in $(seq 1 "$pairs"); do
       case $((i % 3)) in
         1) run tool tool "$paced" "paced:$frames:333"; run bare bare "$paced" "paced:$frames:333"
-           run wbare barewait "$paced" "paced:$frames:333" ;;
-        2) run bare bare "$paced" "paced:$frames:333"; run wbare barewait "$paced" "paced:$frames:333"
+           run wbare barechild "$paced" "paced:$frames:333" ;;
+        2) run bare bare "$paced" "paced:$frames:333"; run wbare barechild "$paced" "paced:$frames:333"
            run tool tool "$paced" "paced:$frames:333" ;;
-        0) run wbare barewait "$paced" "paced:$frames:333"; run tool tool "$paced" "paced:$frames:333"
+        0) run wbare barechild "$paced" "paced:$frames:333"; run tool tool "$paced" "paced:$frames:333"
            run bare bare "$paced" "paced:$frames:333" ;;
       esac
     done
     for i in $(seq 1 "$reps"); do
       if [ $((i % 2)) -eq 1 ]; then
         run ftool tool "$flood" "flood:$long"; run fbare bare "$flood" "flood:$long"
-        run tnew ticks "$rate" "rate:1000000:$secs" own; run told ticks "$rate" "rate:1000000:$secs" 4096
+        run tnew ticks "$rate" "rate:1000000:$secs" own; run told ticks "$rate" "rate:1000000:$secs" "4096 10"
       else
         run fbare bare "$flood" "flood:$long"; run ftool tool "$flood" "flood:$long"
-        run told ticks "$rate" "rate:1000000:$secs" 4096; run tnew ticks "$rate" "rate:1000000:$secs" own
+        run told ticks "$rate" "rate:1000000:$secs" "4096 10"; run tnew ticks "$rate" "rate:1000000:$secs" own
       fi
       run short tool "$flood" "flood:$short"
       run busy abort "$flood" flood:2000 1000
@@ -276,7 +297,8 @@ win32_bench() {
     done
     wineserver -k 2>/dev/null
   ' bench "$bench" "$flood_dir" "$paced_dir" "$reps" "$frames" "$long" "$short" "$pairs" \
-    "$rate_dir" "$tick_secs" "$real_dir" | tr -d '\r' >"$raw"
+    "$rate_dir" "$tick_secs" "$real_dir" "$v10" "$debian" "$work/debian-out.mp3" |
+    tr -d '\r' >"$raw"
   rm -f "$base/standin/output.mp3" "$base/paced/output.mp3" "$base/rate/output.mp3" \
     "$base/real/output.mp3"
 
@@ -285,6 +307,7 @@ win32_bench() {
   local tnew=() told=() tnew_rate=() told_rate=() tnew_long=() told_long=() pipe_new=
   local kind line last_tool= last_bare= last_wbare= wbare_wall=() wpair=()
   local rtool_wall=() rbare_wall=() rpair=() last_rtool= last_rbare=
+  local rdeb_wall=() epair=() last_rdeb= rcpu=() rper_min=()
   while read -r kind line; do
     case $kind in
       rtool)
@@ -292,6 +315,14 @@ win32_bench() {
           note "Windows real encoder, tool: $line"
         last_rtool=$(field "$line" wall_s)
         rtool_wall+=("$last_rtool")
+        rcpu+=("$(field "$line" self_cpu_s)")
+        [ "$last_rtool" != 0 ] &&
+          rper_min+=("$(calc %.0f "1000 * $(field "$line" self_cpu_s) * 60 / $last_rtool")")
+        ;;
+      rdeb)
+        [ "$(field "$line" exit)" = 0 ] || note "Debian's encoder: $line"
+        last_rdeb=$(field "$line" wall_s)
+        rdeb_wall+=("$last_rdeb")
         ;;
       rbare)
         [ "$(field "$line" exit)" = 0 ] || note "Windows real encoder, bare: $line"
@@ -361,9 +392,13 @@ win32_bench() {
       [ "$last_wbare" != 0 ] && wpair+=("$(calc %.4f "$last_tool / $last_wbare")")
       last_tool= last_bare= last_wbare=
     fi
-    if [ -n "$last_rtool" ] && [ -n "$last_rbare" ]; then
+    # A round of the real encoder is complete once it has its tool and bare
+    # runs, and Debian's encoder's when that is compared.
+    if [ -n "$last_rtool" ] && [ -n "$last_rbare" ] && { [ -z "$v10" ] || [ -n "$last_rdeb" ]; }; then
       [ "$last_rbare" != 0 ] && rpair+=("$(calc %.4f "$last_rtool / $last_rbare")")
-      last_rtool= last_rbare=
+      [ -n "$last_rdeb" ] && [ "$last_rdeb" != 0 ] &&
+        epair+=("$(calc %.4f "$last_rbare / $last_rdeb")")
+      last_rtool= last_rbare= last_rdeb=
     fi
   done <"$raw"
 
@@ -390,21 +425,34 @@ win32_bench() {
   fi
   read -r wratio _ _ < <(stats "${wpair[@]}")
   wratio=$(calc %.3f "$wratio")
+  local eratio=nan rpm=nan
+  if [ ${#epair[@]} -gt 0 ]; then
+    read -r eratio _ _ < <(stats "${epair[@]}")
+    eratio=$(calc %.3f "$eratio")
+  fi
+  [ ${#rper_min[@]} -gt 0 ] && read -r rpm _ _ < <(stats "${rper_min[@]}")
   echo "1. wall time, the built mencoder.exe on the 10-minute video, ${#rpair[@]} pairs:" \
     "tool $(spread %.2f "${rtool_wall[@]}") s, bare $(spread %.2f "${rbare_wall[@]}") s"
   echo "   ratio tool/bare, median of the pairs $rratio (each pair: $(spread %.3f "${rpair[@]}"))" \
     "  target <= 1.03  $(verdict "$rratio" "<=" 1.03)"
+  echo "1c. the encoder's own rate, 10-minute video: the zip's mencoder.exe under Wine (bare)" \
+    "$(spread %.2f "${rbare_wall[@]}") s, Debian's mencoder $(spread %.2f "${rdeb_wall[@]}") s"
+  echo "   ratio zip's/Debian's, median of ${#epair[@]} pairs $eratio (each: $(spread %.3f "${epair[@]}"))" \
+    "  target <= 1.2  $(verdict "$eratio" "<=" 1.2)"
   echo "1b. wall time, paced stand-in, ${#pair[@]} rounds: tool $(spread %.2f "${tool_wall[@]}") s," \
-    "bare $(spread %.2f "${bare_wall[@]}") s, bare that waits as the tool waits" \
+    "bare $(spread %.2f "${bare_wall[@]}") s, bare through the program's own reader" \
     "$(spread %.2f "${wbare_wall[@]}") s"
   echo "   ratio tool/bare, median of the rounds $ratio (each: $(spread %.3f "${pair[@]}"))" \
     "  target <= 1.03  $(verdict "$ratio" "<=" 1.03)"
-  echo "   ratio tool/bare that waits (the tool's own cost), median $wratio" \
+  echo "   ratio tool/bare through the reader (the run loop's and window's own cost), median $wratio" \
     "(each: $(spread %.3f "${wpair[@]}"))  target <= 1.02  $(verdict "$wratio" "<=" 1.02)"
   echo "   (ratio of the median times $mratio_wall, for information)"
   echo "   (long replay, for information: tool $(spread %.2f "${ftool_wall[@]}") s," \
     "bare $(spread %.2f "${fbare_wall[@]}") s, ratio $fratio: a stand-in that does no work" \
     "only measures 256-byte reads against 4 KiB reads)"
+  echo "2b. tool CPU per minute of encoding (the zip's mencoder.exe, the tool runs of 1):" \
+    "$(spread %.0f "${rper_min[@]}") ms (tool $(spread %.2f "${rcpu[@]}") s of CPU)" \
+    "  target <= 1800 ms (3 %)  $(verdict "$rpm" "<=" 1800)"
   echo "3. peak working set: short replay $(spread %.0f "${hwm_short[@]}") KiB, long $(spread %.0f "${hwm_long[@]}") KiB"
   echo "   ratio long/short $mratio  target <= 1.10  $(verdict "$mratio" "<=" 1.10)"
   echo "4. abort, WM_TIMER click to the end of the run (worst of $reps judged):"
@@ -418,7 +466,7 @@ win32_bench() {
   echo "   pipe of ${pipe_new:-?} bytes (the program's) $(spread %.2f "${tnew[@]}") %" \
     "[it wrote $(spread %.2f "${tnew_rate[@]}") MB/s; longest write $(spread %.1f "${tnew_long[@]}") ms]" \
     "  target < 1 %  $(verdict "$newm" "<" 1)"
-  echo "   pipe of 4096 bytes (the old default) $(spread %.2f "${told[@]}") %" \
+  echo "   pipe of 4096 bytes and a pause after each short read (the old loop) $(spread %.2f "${told[@]}") %" \
     "[it wrote $(spread %.2f "${told_rate[@]}") MB/s; longest write $(spread %.1f "${told_long[@]}") ms]" \
     "  target >= 10 % (the stall must show)  $(verdict "$oldm" ">=" 10)"
 }

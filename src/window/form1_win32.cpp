@@ -84,7 +84,7 @@ BOOL CALLBACK CancelDialog(HWND hwnd, LPARAM) {
 
 }  // namespace
 
-Form1::Form1() : controller_(platform_) {}
+Form1::Form1() : controller_(platform_) { controller_.options = Win32StartOptions(); }
 
 Form1::~Form1() {
   if (hwnd_) DestroyWindow(hwnd_);

@@ -15,6 +15,13 @@ constexpr DWORD kPumpEveryMs = 30;
 
 }  // namespace
 
+RunOptions Win32StartOptions() {
+  RunOptions o = DefaultStartOptions();
+  o.gatherMs = 0;
+  o.pollMs = 250;
+  return o;
+}
+
 void Win32Platform::SetStatus(const std::string& text) {
   HWND label = GetDlgItem(form_, kIdLabel1);
   if (label) SetWindowTextW(label, Widen(text).c_str());

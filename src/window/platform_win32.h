@@ -9,6 +9,15 @@
 
 namespace vorelda {
 
+// The run Start asks for on Windows: DefaultStartOptions() without the
+// pause after a short read, and with a long wait for output. The child keeps
+// a read waiting on the pipe, and its wait ends the moment that read is
+// done, the encoder exits or the window has input: a pause would only leave
+// the encoder writing to a pipe nobody reads, and the wait's own limit
+// matters only while the encoder is silent, for the time limit and the hang
+// rules, which need no finer step.
+RunOptions Win32StartOptions();
+
 class Win32Platform : public ControllerPlatform {
  public:
   Win32Platform() = default;

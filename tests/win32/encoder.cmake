@@ -25,7 +25,7 @@ target_compile_options(fake_mencoder PRIVATE -Wall -Wextra)
 target_link_libraries(fake_mencoder PRIVATE kernel32)
 set_target_properties(fake_mencoder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})
 
-foreach(part runcmd killproc child)
+foreach(part runcmd killproc child wait)
   add_executable(encoder_${part}_tests
     ${CMAKE_CURRENT_LIST_DIR}/${part}_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/encoder_test_procs.cpp)
