@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +39,8 @@ std::string CmdDlg(int16_t dlgType, const std::optional<std::string>& dialogTitl
 
   if (dlgType != 0) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode((flags & kDlgAllowMultiSelect) != 0 ? QFileDialog::ExistingFiles
+                                                           : QFileDialog::ExistingFile);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -65,7 +67,15 @@ std::string CmdDlg(int16_t dlgType, const std::optional<std::string>& dialogTitl
   if (dialog.exec() != QDialog::Accepted) return Cancelled();
   QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return Cancelled();
-  return chosen.first().toStdString();
+  if (chosen.size() == 1) return chosen.first().toStdString();
+  // Several, as the Windows dialog lists them: the folder, then each name.
+  std::string list = QFileInfo(chosen.first()).absolutePath().toStdString();
+  list += '\0';
+  for (const QString& file : chosen) {
+    list += QFileInfo(file).fileName().toStdString();
+    list += '\0';
+  }
+  return list;
 }
 
 }  // namespace vorelda

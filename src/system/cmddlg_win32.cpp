@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cwchar>
 #include <vector>
 
 #include "system/text_win32.h"
@@ -16,6 +17,8 @@ namespace vorelda {
 namespace {
 
 constexpr DWORD kBufferChars = 255;  // nMaxFile and nMaxFileTitle
+// nMaxFile when several files may be chosen: the folder and every name.
+constexpr DWORD kListChars = 32767;
 // The record up to lpTemplateName, without the later additions.
 constexpr DWORD kRecordSize = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
 static_assert(kRecordSize == 76, "the record ends at lpTemplateName");
@@ -70,8 +73,10 @@ std::string ShowDialog(int16_t dlgType, const std::optional<std::string>& dialog
                                                            : CurrentDirectory();
   std::wstring title = dialogTitle ? Widen(*dialogTitle) : std::wstring();
   std::vector<wchar_t> filterList = filter ? FilterList(*filter) : std::vector<wchar_t>();
+  const bool several = (flags & kDlgAllowMultiSelect) != 0;
+  const DWORD fileChars = several ? kListChars : kBufferChars;
   std::vector<wchar_t> file = Buffer(fileName ? InitialFileName(*fileName) : std::wstring(),
-                                     kBufferChars);
+                                     fileChars);
   std::vector<wchar_t> fileTitle = Buffer(std::wstring(), kBufferChars);
   static const wchar_t kNoExtension[] = L"";
 
@@ -87,7 +92,7 @@ std::string ShowDialog(int16_t dlgType, const std::optional<std::string>& dialog
   ofn.nMaxCustFilter = 0;
   ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
   ofn.lpstrFile = file.data();
-  ofn.nMaxFile = kBufferChars;
+  ofn.nMaxFile = fileChars;
   ofn.lpstrFileTitle = fileTitle.data();
   ofn.nMaxFileTitle = kBufferChars;
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
@@ -103,7 +108,17 @@ std::string ShowDialog(int16_t dlgType, const std::optional<std::string>& dialog
   BOOL chosen = dlgType != 0 ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
   if (!chosen) return Cancelled();
   // The buffer ends with a NUL the dialog never overwrites.
-  return Narrow(file.data());
+  if (!several) return Narrow(file.data());
+  // Explorer's list of several: the folder and each name, each ended by a
+  // NUL, and one more NUL after the last.
+  std::string list;
+  for (const wchar_t* text = file.data(); *text != L'\0'; text += wcslen(text) + 1) {
+    list += Narrow(text);
+    list += '\0';
+  }
+  // One file comes back as its path alone, as without the option.
+  if (!list.empty() && list.find('\0') == list.size() - 1) list.pop_back();
+  return list;
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ std::string ClipRefusal(const EncoderJob& job) {
   return {};
 }
 
+std::string OutputRefusal(const EncoderJob& job) {
+  if (!job.output.empty()) return {};
+  return Failed("请设置输出mp3路径");
+}
+
 std::string PathRefusalStatus(PathRefusal why) {
   switch (why) {
     case PathRefusal::None:
@@ -143,7 +148,8 @@ void Controller::Start(const EncoderJob& job) {
   platform_.SetStatus(kStatusStarting);
   platform_.SetStatusTip({});
 
-  std::string refusal = ClipRefusal(job);
+  std::string refusal = OutputRefusal(job);
+  if (refusal.empty()) refusal = ClipRefusal(job);
   if (!refusal.empty()) {
     platform_.SetStatus(refusal);
     return;

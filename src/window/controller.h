@@ -75,6 +75,9 @@ class Controller {
 // Why the clip values cannot give a clip, or empty when they can.
 std::string ClipRefusal(const EncoderJob& job);
 
+// Why Start has no output to write, or empty when it has one.
+std::string OutputRefusal(const EncoderJob& job);
+
 // The status text for a path the encoder cannot be given, and the longer
 // word for the status line's tooltip, which names the path.
 std::string PathRefusalStatus(PathRefusal why);

@@ -2,11 +2,18 @@
 
 namespace vorelda {
 
-std::optional<std::string> DroppedInput(const std::vector<DropItem>& items) {
+std::vector<std::string> DroppedInputs(const std::vector<DropItem>& items) {
+  std::vector<std::string> inputs;
   for (const DropItem& item : items) {
-    if (item.isFile && !item.name.empty()) return item.name;
+    if (item.isFile && !item.name.empty()) inputs.push_back(item.name);
   }
-  return std::nullopt;
+  return inputs;
+}
+
+std::optional<std::string> DroppedInput(const std::vector<DropItem>& items) {
+  std::vector<std::string> inputs = DroppedInputs(items);
+  if (inputs.empty()) return std::nullopt;
+  return inputs.front();
 }
 
 }  // namespace vorelda

@@ -14,9 +14,12 @@ struct DropItem {
   bool isFile = false;
 };
 
-// The input a drop sets, as Browse sets a chosen file: the first file among
-// the items. None when the drop holds no file; the window then keeps its
-// fields.
+// The inputs a drop gives: every file among the items, in order; folders,
+// missing and remote names are left out. None when the drop holds no file;
+// the window then keeps its fields.
+std::vector<std::string> DroppedInputs(const std::vector<DropItem>& items);
+
+// The first of them, which the input field shows.
 std::optional<std::string> DroppedInput(const std::vector<DropItem>& items);
 
 }  // namespace vorelda

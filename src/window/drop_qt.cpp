@@ -12,8 +12,8 @@
 
 namespace vorelda {
 
-std::optional<std::string> DroppedInput(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return std::nullopt;
+std::vector<std::string> DroppedInputs(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
   std::vector<DropItem> items;
   for (const QUrl& url : data->urls()) {
     DropItem item;
@@ -24,7 +24,7 @@ std::optional<std::string> DroppedInput(const QMimeData* data) {
     }
     items.push_back(item);
   }
-  return DroppedInput(items);
+  return DroppedInputs(items);
 }
 
 bool AcceptAsCopy(QDropEvent* event) {

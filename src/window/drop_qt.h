@@ -1,8 +1,8 @@
 // Files dragged onto the main window from the file manager.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <vector>
 
 class QDropEvent;
 class QMimeData;
@@ -10,9 +10,9 @@ class QWidget;
 
 namespace vorelda {
 
-// The input the dragged data sets (UTF-8): its first local URL that names a
-// file. None when it holds no such file.
-std::optional<std::string> DroppedInput(const QMimeData* data);
+// The inputs the dragged data gives (UTF-8): its local URLs that name a
+// file, in order. None when it holds no such file.
+std::vector<std::string> DroppedInputs(const QMimeData* data);
 
 // Accepts the drag or drop as a copy (or else a link), never as a move: the
 // window only reads the name, and a move would have the file manager delete

@@ -31,7 +31,7 @@ bool IsFile(const std::wstring& name) {
 
 }  // namespace
 
-std::optional<std::string> DroppedInput(HDROP drop) {
+std::vector<std::string> DroppedInputs(HDROP drop) {
   std::vector<DropItem> items;
   UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
@@ -41,7 +41,7 @@ std::optional<std::string> DroppedInput(HDROP drop) {
     item.isFile = !name.empty() && IsFile(name);
     items.push_back(item);
   }
-  return DroppedInput(items);
+  return DroppedInputs(items);
 }
 
 }  // namespace vorelda

@@ -5,13 +5,14 @@
 
 #include <shellapi.h>
 
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace vorelda {
 
-// The input the drop sets (UTF-8): its first item that is a file. None
-// when it holds no file. The caller still owns the handle and finishes it.
-std::optional<std::string> DroppedInput(HDROP drop);
+// The inputs the drop gives (UTF-8): its items that are files, in order.
+// None when it holds no file. The caller still owns the handle and
+// finishes it.
+std::vector<std::string> DroppedInputs(HDROP drop);
 
 }  // namespace vorelda

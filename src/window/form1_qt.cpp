@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,7 +20,9 @@
 #include "encoder/child.h"
 #include "encoder/locate.h"
 #include "window/drop_qt.h"
+#include "window/output.h"
 #include "window/icon_qt.h"
+#include "system/chosen.h"
 #include "system/cmddlg.h"
 #include "system/killproc.h"
 
@@ -116,6 +119,7 @@ Form1::Form1(QWidget* parent)
   connect(command1_, &QPushButton::clicked, this, [this] { StartClicked(); });
   connect(command4_, &QPushButton::clicked, this, [this] { AbortClicked(); });
   connect(command2_, &QPushButton::clicked, this, [this] { Browse(); });
+  connect(text1_, &QLineEdit::textChanged, this, [this](const QString& now) { InputChanged(now); });
   AcceptFileDrops(this);
 
   CentreOnScreen();
@@ -152,20 +156,46 @@ void Form1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-// A file dropped from the file manager is taken as Browse takes a chosen
-// one, and refused when Browse would be.
+// Files dropped from the file manager are taken as Browse takes chosen
+// ones, and refused when Browse would be.
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!controller_.Running() && DroppedInput(event->mimeData())) AcceptAsCopy(event);
+  if (!controller_.Running() && !DroppedInputs(event->mimeData()).empty()) AcceptAsCopy(event);
 }
 
 void Form1::dropEvent(QDropEvent* event) {
-  std::optional<std::string> input = DroppedInput(event->mimeData());
-  if (controller_.Running() || !input || !AcceptAsCopy(event)) return;
-  text1_->setText(QString::fromStdString(*input));
-  text2_->setText(text1_->text() + QStringLiteral(".mp3"));
+  std::vector<std::string> inputs = DroppedInputs(event->mimeData());
+  if (controller_.Running() || inputs.empty() || !AcceptAsCopy(event)) return;
+  TakeInputs(queue_, *this, std::move(inputs));
 }
 
-EncoderJob Form1::ReadJob() const {
+void Form1::TakeFiles(const std::vector<std::string>& files) {
+  if (controller_.Running() || files.empty()) return;
+  std::vector<std::string> inputs;
+  for (const std::string& file : files)
+    inputs.push_back(QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString());
+  TakeInputs(queue_, *this, std::move(inputs));
+}
+
+// An input put in by any means brings its output along, unless the output
+// is one the user chose.
+void Form1::InputChanged(const QString& now) {
+  const std::string after = now.toStdString();
+  const std::string output = FollowingOutput(input_, after, text2_->text().toStdString());
+  input_ = after;
+  if (output != text2_->text().toStdString()) text2_->setText(QString::fromStdString(output));
+}
+
+void Form1::ShowInput(const std::string& input) {
+  text1_->setText(QString::fromStdString(input));
+  text2_->setText(QString::fromStdString(DefaultOutput(text1_->text().toStdString())));
+}
+
+void Form1::ShowStatus(const std::string& status, const std::string& tip) {
+  SetStatus(status);
+  SetStatusTip(tip);
+}
+
+EncoderJob Form1::Job() const {
   EncoderJob job;
   job.input = text1_->text().toStdString();
   job.output = text2_->text().toStdString();
@@ -178,7 +208,7 @@ EncoderJob Form1::ReadJob() const {
 void Form1::StartClicked() {
   // The run serves window events, so a click may arrive inside it.
   if (controller_.Running()) return;
-  controller_.Start(ReadJob());
+  StartQueue(queue_, controller_, *this);
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     close();
@@ -189,19 +219,20 @@ void Form1::AbortClicked() { controller_.Abort(); }
 
 void Form1::Browse() {
   if (controller_.Running()) return;
-  std::string chosen = CmdDlg(-1, std::nullopt, std::nullopt, 1, 0, std::nullopt, std::nullopt, 0);
-  // A field shows its text up to the first NUL: a cancel leaves it empty.
-  std::string shown = chosen.substr(0, chosen.find('\0'));
-  text1_->setText(QString::fromStdString(shown));
-  text2_->setText(text1_->text() + QStringLiteral(".mp3"));
+  std::string chosen = CmdDlg(-1, std::nullopt, std::nullopt, 1,
+                              kDlgAllowMultiSelect | kDlgExplorer, std::nullopt, std::nullopt, 0);
+  // A cancel chooses nothing, which leaves the input empty.
+  TakeInputs(queue_, *this, ChosenFiles(chosen));
 }
 
-void Form1::SetStatus(const std::string& text) { label1_->setText(QString::fromStdString(text)); }
+void Form1::SetStatus(const std::string& text) {
+  label1_->setText(QString::fromStdString(queue_.Show(text)));
+}
 
 void Form1::SetStatusTip(const std::string& text) {
   // The encoder's words are plain text, shown unwrapped. Words that Qt would
   // take for markup (a file name can be anything) are escaped first.
-  QString tip = QString::fromStdString(text);
+  QString tip = QString::fromStdString(queue_.ShowTip(text));
   if (Qt::mightBeRichText(tip)) tip = Qt::convertFromPlainText(tip, Qt::WhiteSpacePre);
   label1_->setToolTip(tip);
 }

@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "window/controller.h"
+#include "window/queue.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,7 +18,7 @@ class QPushButton;
 
 namespace vorelda {
 
-class Form1 : public QWidget, public ControllerPlatform {
+class Form1 : public QWidget, public ControllerPlatform, public QueueWindow {
   Q_OBJECT
 
  public:
@@ -28,7 +30,17 @@ class Form1 : public QWidget, public ControllerPlatform {
   void StartClicked();
   void AbortClicked();
 
+  // Files given on the command line: one fills the window as Browse does,
+  // several make a queue for Start.
+  void TakeFiles(const std::vector<std::string>& files);
+
   const Controller& controller() const { return controller_; }
+  const Queue& queue() const { return queue_; }
+
+  // QueueWindow
+  void ShowInput(const std::string& input) override;
+  EncoderJob Job() const override;
+  void ShowStatus(const std::string& status, const std::string& tip) override;
 
   // ControllerPlatform
   void SetStatus(const std::string& text) override;
@@ -48,10 +60,12 @@ class Form1 : public QWidget, public ControllerPlatform {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  EncoderJob ReadJob() const;
   void CentreOnScreen();
+  void InputChanged(const QString& now);
 
   Controller controller_{*this};
+  Queue queue_;
+  std::string input_;  // the input field's text before its latest change
   bool loaded_ = false;
   bool closeAfterRun_ = false;
 

@@ -3,11 +3,14 @@
 #include <commctrl.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "window/font_win32.h"
 #include "window/layout_win32.h"
+#include "window/output.h"
 #include "window/resource_win32.h"
+#include "system/chosen.h"
 #include "system/cmddlg.h"
 #include "system/text_win32.h"
 
@@ -115,7 +118,7 @@ bool Form1::Create(HINSTANCE instance, int showCommand) {
     DestroyWindow(hwnd);
     return false;
   }
-  platform_.Attach(hwnd);
+  platform_.Attach(hwnd, &queue_);
   controller_.Load();
   DragAcceptFiles(hwnd, TRUE);
 
@@ -161,18 +164,45 @@ void Form1::SetText(int id, const std::string& text) {
   if (control) SetWindowTextW(control, Widen(text).c_str());
 }
 
-void Form1::OnStart() {
-  // A click can arrive while a run serves window events; one run at a time.
-  if (controller_.Running()) return;
+EncoderJob Form1::Job() const {
   EncoderJob job;
   job.input = Text(kIdText1);
   job.output = Text(kIdText2);
   job.clipMode = static_cast<int>(SendDlgItemMessageW(hwnd_, kIdCheck1, BM_GETCHECK, 0, 0));
   job.startText = Text(kIdText3);
   job.lengthText = Text(kIdText4);
+  return job;
+}
 
+void Form1::ShowInput(const std::string& input) {
+  SetText(kIdText1, input);
+  SetText(kIdText2, DefaultOutput(Text(kIdText1)));
+}
+
+void Form1::ShowStatus(const std::string& status, const std::string& tip) {
+  platform_.SetStatus(status);
+  platform_.SetStatusTip(tip);
+}
+
+void Form1::TakeFiles(const std::vector<std::string>& files) {
+  if (controller_.Running() || files.empty()) return;
+  std::vector<std::string> inputs;
+  for (const std::string& file : files) {
+    // The encoder and the output beside the input need the whole path.
+    std::wstring name = Widen(file);
+    DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    std::vector<wchar_t> full(size + 1, L'\0');
+    DWORD got = size ? GetFullPathNameW(name.c_str(), size + 1, full.data(), nullptr) : 0;
+    inputs.push_back(got > 0 && got <= size ? Narrow(std::wstring_view(full.data(), got)) : file);
+  }
+  TakeInputs(queue_, *this, std::move(inputs));
+}
+
+void Form1::OnStart() {
+  // A click can arrive while a run serves window events; one run at a time.
+  if (controller_.Running()) return;
   ++nested_;
-  controller_.Start(job);
+  StartQueue(queue_, controller_, *this);
   --nested_;
   platform_.RepostQuit();
   AfterNestedLoop();
@@ -184,26 +214,33 @@ void Form1::OnBrowse() {
   if (controller_.Running() || browsing_) return;
   browsing_ = true;
   ++nested_;
-  std::string chosen = CmdDlg(-1, std::nullopt, std::nullopt, 1, 0, std::nullopt, std::nullopt, 0);
+  std::string chosen = CmdDlg(-1, std::nullopt, std::nullopt, 1,
+                              kDlgAllowMultiSelect | kDlgExplorer, std::nullopt, std::nullopt, 0);
   --nested_;
   browsing_ = false;
 
-  if (!closeAsked_) {
-    // The field shows the text up to its first NUL: a cancel leaves it empty.
-    SetText(kIdText1, chosen.substr(0, chosen.find('\0')));
-    SetText(kIdText2, Text(kIdText1) + ".mp3");
-  }
+  // A cancel chooses nothing, which leaves the input empty.
+  if (!closeAsked_) TakeInputs(queue_, *this, ChosenFiles(chosen));
   AfterNestedLoop();
 }
 
-// A file dropped from the file manager is taken as Browse takes a chosen
-// one, and refused when Browse would be.
+// Files dropped from the file manager are taken as Browse takes chosen
+// ones, and refused when Browse would be.
 void Form1::OnDrop(HDROP drop) {
-  std::optional<std::string> input = DroppedInput(drop);
+  std::vector<std::string> inputs = DroppedInputs(drop);
   DragFinish(drop);
-  if (controller_.Running() || browsing_ || !input) return;
-  SetText(kIdText1, *input);
-  SetText(kIdText2, Text(kIdText1) + ".mp3");
+  if (controller_.Running() || browsing_ || inputs.empty()) return;
+  TakeInputs(queue_, *this, std::move(inputs));
+}
+
+// An input put in by any means brings its output along, unless the output
+// is one the user chose.
+void Form1::OnInputChanged() {
+  const std::string after = Text(kIdText1);
+  const std::string output = Text(kIdText2);
+  const std::string following = FollowingOutput(input_, after, output);
+  input_ = after;
+  if (following != output) SetText(kIdText2, following);
 }
 
 void Form1::OnClose() {
@@ -247,6 +284,10 @@ LRESULT CALLBACK Form1::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 LRESULT Form1::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == kIdText1) {
+        OnInputChanged();
+        return 0;
+      }
       if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
           case kIdCommand1:

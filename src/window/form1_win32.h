@@ -6,14 +6,16 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "window/controller.h"
 #include "window/drop_win32.h"
 #include "window/platform_win32.h"
+#include "window/queue.h"
 
 namespace vorelda {
 
-class Form1 {
+class Form1 : public QueueWindow {
  public:
   Form1();
   ~Form1();
@@ -27,6 +29,15 @@ class Form1 {
   // The window, or null once it has been destroyed.
   HWND Handle() const { return hwnd_; }
 
+  // Files given on the command line (UTF-8): one fills the window as Browse
+  // does, several make a queue for Start.
+  void TakeFiles(const std::vector<std::string>& files);
+
+  // QueueWindow
+  void ShowInput(const std::string& input) override;
+  EncoderJob Job() const override;
+  void ShowStatus(const std::string& status, const std::string& tip) override;
+
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -36,6 +47,7 @@ class Form1 {
   void OnAbort();
   void OnBrowse();
   void OnDrop(HDROP drop);
+  void OnInputChanged();
   void OnClose();
   void AfterNestedLoop();
 
@@ -49,6 +61,8 @@ class Form1 {
   int dpiY_ = 96;
   Win32Platform platform_;
   Controller controller_;
+  Queue queue_;
+  std::string input_;       // the input field's text before its latest change
   int nested_ = 0;          // handlers on the stack that run a message loop
   bool browsing_ = false;   // the Open dialog is up
   bool closeAsked_ = false; // closing waits until those handlers return

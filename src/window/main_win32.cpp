@@ -2,8 +2,32 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 #include "window/form1_win32.h"
+#include "system/text_win32.h"
+
+namespace {
+
+// The files on the program's command line, read from its wide form so a
+// name in any script arrives whole: what Explorer passes for a drop on the
+// program, Open with and Send to.
+std::vector<std::string> CommandLineFiles() {
+  std::vector<std::string> files;
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!args) return files;
+  for (int i = 1; i < count; ++i) {
+    if (args[i][0] != L'\0') files.push_back(vorelda::Narrow(args[i]));
+  }
+  LocalFree(args);
+  return files;
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   INITCOMMONCONTROLSEX icc;
@@ -13,6 +37,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
   vorelda::Form1 form;
   if (!form.Create(instance, showCommand)) return 1;
+  form.TakeFiles(CommandLineFiles());
 
   MSG msg;
   msg.wParam = 0;

@@ -24,13 +24,13 @@ RunOptions Win32StartOptions() {
 
 void Win32Platform::SetStatus(const std::string& text) {
   HWND label = GetDlgItem(form_, kIdLabel1);
-  if (label) SetWindowTextW(label, Widen(text).c_str());
+  if (label) SetWindowTextW(label, Widen(queue_ ? queue_->Show(text) : text).c_str());
 }
 
 void Win32Platform::SetStatusTip(const std::string& text) {
   HWND label = GetDlgItem(form_, kIdLabel1);
   if (!label) return;
-  tipText_ = Widen(text);
+  tipText_ = Widen(queue_ ? queue_->ShowTip(text) : text);
 
   // A static control lets the mouse through to the window below it, so the
   // tool is the label's rectangle on the form, not the label itself.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "window/controller.h"
+#include "window/queue.h"
 
 namespace vorelda {
 
@@ -21,7 +22,12 @@ RunOptions Win32StartOptions();
 class Win32Platform : public ControllerPlatform {
  public:
   Win32Platform() = default;
-  void Attach(HWND form) { form_ = form; }  // the main window, once created
+  // The main window, once created, and the queue whose place in its run
+  // the status line shows.
+  void Attach(HWND form, Queue* queue = nullptr) {
+    form_ = form;
+    queue_ = queue;
+  }
 
   void SetStatus(const std::string& text) override;
   void SetStatusTip(const std::string& text) override;
@@ -40,6 +46,7 @@ class Win32Platform : public ControllerPlatform {
 
  private:
   HWND form_ = nullptr;
+  Queue* queue_ = nullptr;
   HWND tip_ = nullptr;       // the status line's tooltip, made on first use
   std::wstring tipText_;     // what it shows; the tooltip keeps a pointer to it
   bool quitSeen_ = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "window/controller.h"
+#include "window/queue.h"
 
 namespace vorelda::testing {
 
@@ -54,6 +55,39 @@ inline std::vector<std::string> EveryStatusText() {
   for (PathRefusal why :
        {PathRefusal::NoShortName, PathRefusal::InputMissing, PathRefusal::OutputUnwritable})
     texts.push_back(PathRefusalStatus(why));
+  texts.push_back(OutputRefusal({"a", "", 0, "1", "60"}));
+
+  // A queue of 99 files: which one runs, what was chosen, how it summed up.
+  std::vector<std::string> files(99, "/v/a.flv");
+  Queue queue;
+  queue.Set(files);
+  texts.push_back(queue.ChosenStatus());
+  queue.Begin();
+  for (int i = 0; i < 99; ++i) {
+    queue.Next();
+    if (i == 98) texts.push_back(queue.Show("正在转换, 已转换100%."));
+    queue.Show(i < 50 ? kStatusDone : "转换失败!!! 无法识别的视频格式");
+    queue.Ended(false);
+  }
+  queue.Finish();
+  texts.push_back(queue.SummaryStatus());  // done and failed
+  queue.Begin();
+  queue.Next();
+  queue.Show(kStatusDone);
+  queue.Ended(false);
+  queue.Next();
+  queue.Show(kStatusAborted);
+  queue.Ended(true);
+  queue.Finish();
+  texts.push_back(queue.SummaryStatus());  // aborted
+  queue.Set({"/v/a.flv", "/v/b.flv"});
+  queue.Begin();
+  while (queue.Next()) {
+    queue.Show(kStatusDone);
+    queue.Ended(false);
+  }
+  queue.Finish();
+  texts.push_back(queue.SummaryStatus());  // all done
   return texts;
 }
 

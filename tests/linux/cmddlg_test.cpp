@@ -222,6 +222,29 @@ TEST_F(CmdDlgQtTest, FileNameIsShownCutTo255Characters) {
   }
 }
 
+TEST_F(CmdDlgQtTest, MultipleChoiceReturnsTheFolderAndEachName) {
+  const QString a = MakeFile(QString::fromUtf8("甲 片.flv"));
+  const QString b = MakeFile("b.flv");
+  const int32_t several = kDlgAllowMultiSelect | kDlgExplorer;
+  {
+    DialogDriver driver([](QFileDialog* dialog) {
+      if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(QString::fromUtf8("\"甲 片.flv\" \"b.flv\""));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string result = CmdDlg(-1, std::nullopt, std::nullopt, 1, several, Folder(), std::nullopt, 0);
+    EXPECT_EQ(driver.seen().fileMode, QFileDialog::ExistingFiles);
+    const std::string list = Folder() + '\0' + "甲 片.flv" + '\0' + "b.flv" + '\0';
+    EXPECT_EQ(result, list);
+  }
+  {
+    // One file comes back as its path, as without the option.
+    DialogDriver driver(Choose(b));
+    EXPECT_EQ(CmdDlg(-1, std::nullopt, std::nullopt, 1, several, Folder(), std::nullopt, 0),
+              b.toStdString());
+  }
+}
+
 }  // namespace
 }  // namespace vorelda
 

@@ -115,10 +115,16 @@ files)
   check "the changelog carries the version" \
     bash -c "zcat '$work/root/usr/share/doc/vorelda/changelog.gz' | head -1 | grep -qF 'vorelda ($version)'"
   desktop="$work/root/usr/share/applications/$app.desktop"
-  for line in 'Name=Vorelda' 'Exec=vorelda' 'Icon=vorelda' 'Categories=AudioVideo;.*'; do
+  for line in 'Name=Vorelda' 'Exec=vorelda %F' 'Icon=vorelda' 'Categories=AudioVideo;.*' \
+              'MimeType=.*video/mp4;.*' 'MimeType=.*video/x-flv;.*' 'MimeType=.*video/x-matroska;.*'; do
     check "desktop entry: $line" grep -qx "$line" "$desktop"
   done
   check "desktop entry: a Chinese Comment" grep -qP '^Comment=.*[\x{4e00}-\x{9fff}]' "$desktop"
+  # Every type it opens is named in the AppStream data as well.
+  metainfo="$work/root/usr/share/metainfo/$app.metainfo.xml"
+  for type in $(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' '); do
+    check "metainfo names $type" grep -qF "<mediatype>$type</mediatype>" "$metainfo"
+  done
   for size in 16 22 24 32 48 64 128 256; do
     png="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/vorelda.png"
     check "icon ${size}x${size}" test "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}"

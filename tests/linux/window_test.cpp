@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include "status_texts.h"
@@ -49,6 +50,9 @@ class RecordingForm : public Form1 {
   void SetStatus(const std::string& text) override {
     statuses.push_back(text);
     Form1::SetStatus(text);
+    const std::string line = findChild<QLabel*>("Label1")->text().toStdString();
+    shown.push_back(line);
+    if (onShown) onShown(line);
     if (!progressSeen && QString::fromStdString(text).startsWith(kProgressPrefix)) {
       progressSeen = true;
       if (onFirstProgress) onFirstProgress();
@@ -67,8 +71,10 @@ class RecordingForm : public Form1 {
   }
 
   std::vector<std::string> statuses;
+  std::vector<std::string> shown;  // what the status line showed for each
   bool progressSeen = false;
   std::function<void()> onFirstProgress;
+  std::function<void(const std::string&)> onShown;
 };
 
 template <class T>
@@ -567,6 +573,177 @@ TEST(WindowDrop, DropDuringARunIsIgnored) {
   EXPECT_TRUE(DragAndDrop(form, {QUrl::fromLocalFile(other)}).dropped);
   EXPECT_EQ(text1->text().toStdString(), QString(other).toStdString());
   EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+}
+
+// ---------------------------------------------------------------------------
+
+// The status line's tooltip as it pops up, saved as a picture.
+void SaveTooltip(QWidget& form, const char* file) {
+  auto* label = form.findChild<QLabel*>("Label1");
+  QApplication::processEvents();  // the form is shown before its tooltip can be
+  QToolTip::showText(label->mapToGlobal(QPoint(10, 5)), label->toolTip(), label);
+  for (int i = 0; i < 50; ++i) {
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (QString(w->metaObject()->className()) == "QTipLabel" && w->isVisible()) {
+        w->grab().save(QString::fromUtf8(VORELDA_BUILD_DIR "/") + file);
+        QToolTip::hideText();
+        return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "no tooltip showed for " << file;
+}
+
+std::string TipOf(QWidget& form) {
+  return form.findChild<QLabel*>("Label1")->toolTip().toStdString();
+}
+
+TEST(WindowQueue, DropOfSeveralConvertsEachAndSumsUp) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path folder = dir.path().toStdString();
+  const std::vector<std::string> names = {"甲 片.flv", "乙.flv", "不是视频.flv", "丙.flv"};
+  for (const std::string& name : names) {
+    if (name == "不是视频.flv")
+      std::ofstream(folder / name) << "just some text, no video";
+    else
+      ASSERT_TRUE(MakeVideo(folder / name, 3));
+  }
+
+  RecordingForm form;
+  form.show();
+  QList<QUrl> urls;
+  for (const std::string& name : names)
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString((folder / name).string())));
+  ASSERT_TRUE(DragAndDrop(form, urls).dropped);
+
+  // The window shows the first and waits for Start, with the list in the tooltip.
+  auto* text1 = Control<QLineEdit>(form, "Text1");
+  auto* label = Control<QLabel>(form, "Label1");
+  EXPECT_EQ(text1->text().toStdString(), (folder / names[0]).string());
+  EXPECT_EQ(Control<QLineEdit>(form, "Text2")->text().toStdString(),
+            (folder / names[0]).string() + ".mp3");
+  EXPECT_EQ(label->text().toStdString(), "已选4个视频, 点击开始转换");
+  for (const std::string& name : names) EXPECT_NE(TipOf(form).find(name), std::string::npos);
+  form.grab().save(QString::fromUtf8(VORELDA_BUILD_DIR "/window-queue-chosen.png"));
+  SaveTooltip(form, "window-queue-chosen-tip.png");
+
+  std::vector<std::string> inputsSeen;
+  bool secondShot = false;
+  form.onShown = [&](const std::string& line) {
+    if (line.find("开始转换到mp3") != std::string::npos) inputsSeen.push_back(text1->text().toStdString());
+    if (!secondShot && line.rfind("第 2/4 个 正在转换", 0) == 0) {
+      secondShot = true;
+      form.grab().save(QString::fromUtf8(VORELDA_BUILD_DIR "/window-queue-running.png"));
+      SaveTooltip(form, "window-queue-running-tip.png");
+      EXPECT_NE(TipOf(form).find("转换完成!!!  " + (folder / names[0]).string()), std::string::npos)
+          << "the finished file is listed while the next runs";
+    }
+  };
+  Control<QPushButton>(form, "Command1")->click();
+
+  EXPECT_TRUE(secondShot) << Joined(form.shown);
+  std::vector<std::string> expected;
+  for (const std::string& name : names) expected.push_back((folder / name).string());
+  EXPECT_EQ(inputsSeen, expected) << "each file in turn, in the order dropped";
+  EXPECT_EQ(label->text().toStdString(), "转换结束!!! 完成3个, 失败1个") << Joined(form.shown);
+  // The failed one heads the list, with its own reason.
+  const std::string tip = TipOf(form);
+  EXPECT_EQ(tip.rfind("转换失败!!! 无法识别的视频格式  " + (folder / names[2]).string(), 0), 0u) << tip;
+  for (const std::string& name : {names[0], names[1], names[3]}) {
+    const fs::path mp3 = folder / (name + ".mp3");
+    EXPECT_NE(tip.find("转换完成!!!  " + (folder / name).string()), std::string::npos) << tip;
+    ASSERT_TRUE(fs::exists(mp3)) << mp3;
+    EXPECT_NEAR(AudioSeconds(mp3), 3.0, 0.5) << mp3;
+  }
+  // Start again converts them all again: the window shows the first.
+  EXPECT_EQ(text1->text().toStdString(), expected.front());
+  form.grab().save(QString::fromUtf8(VORELDA_BUILD_DIR "/window-queue-summary.png"));
+  SaveTooltip(form, "window-queue-summary-tip.png");
+  EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+}
+
+TEST(WindowQueue, AbortEndsTheRunningOneAndTheRest) {
+  const fs::path video = LongVideo();
+  ASSERT_TRUE(fs::exists(video));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path folder = dir.path().toStdString();
+  const fs::path first = folder / "long.flv";
+  const fs::path second = folder / "short.flv";
+  fs::create_symlink(video, first);
+  ASSERT_TRUE(MakeVideo(second, 2));
+
+  RecordingForm form;
+  form.show();
+  ASSERT_TRUE(DragAndDrop(form, {QUrl::fromLocalFile(QString::fromStdString(first.string())),
+                                 QUrl::fromLocalFile(QString::fromStdString(second.string()))})
+                  .dropped);
+  form.onFirstProgress = [&] {
+    QTimer::singleShot(0, &form, [&] { Control<QPushButton>(form, "Command4")->click(); });
+  };
+  Control<QPushButton>(form, "Command1")->click();
+
+  EXPECT_EQ(form.Count("开始转换到mp3"), 1) << "the second never starts";
+  EXPECT_EQ(Control<QLabel>(form, "Label1")->text().toStdString(), "转换中止!!! 完成0个, 失败0个");
+  EXPECT_NE(TipOf(form).find("未转换  " + second.string()), std::string::npos) << TipOf(form);
+  EXPECT_FALSE(fs::exists(second.string() + ".mp3"));
+  EXPECT_TRUE(Control<QPushButton>(form, "Command1")->isEnabled());
+  EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+}
+
+TEST(WindowCommandLine, OneFileFillsTheWindowAndSeveralMakeAQueue) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  const std::string a = "我的 视频 🎵.flv";
+  std::ofstream(a) << "x";
+  const std::string full = (fs::path(dir.path().toStdString()) / a).string();
+
+  Form1 form;
+  form.show();
+  auto* text1 = Control<QLineEdit>(form, "Text1");
+  auto* text2 = Control<QLineEdit>(form, "Text2");
+  auto* label = Control<QLabel>(form, "Label1");
+
+  form.TakeFiles({a});  // a name as a terminal gives it: from the current folder
+  EXPECT_EQ(text1->text().toStdString(), full);
+  EXPECT_EQ(text2->text().toStdString(), full + ".mp3");
+  EXPECT_EQ(label->text().toStdString(), "设置输入视频和输出路径后点击开始");
+
+  form.TakeFiles({full, "/nowhere/gone.flv"});  // a missing one fails later, on its own line
+  EXPECT_EQ(text1->text().toStdString(), full);
+  EXPECT_EQ(label->text().toStdString(), "已选2个视频, 点击开始转换");
+  EXPECT_EQ(form.queue().Files().size(), 2u);
+
+  form.TakeFiles({full});
+  EXPECT_EQ(label->text().toStdString(), "设置输入视频和输出路径后点击开始")
+      << "one file again: the queue's words go";
+  QDir::setCurrent(saved);
+}
+
+TEST(WindowPaths, OutputFollowsTheInputAndAnEmptyOneIsRefused) {
+  RecordingForm form;
+  form.show();
+  auto* text1 = Control<QLineEdit>(form, "Text1");
+  auto* text2 = Control<QLineEdit>(form, "Text2");
+
+  text1->setText("/v/a.flv");
+  EXPECT_EQ(text2->text(), "/v/a.flv.mp3");
+  text1->setText("/v/b.flv");
+  EXPECT_EQ(text2->text(), "/v/b.flv.mp3") << "the old default follows";
+  text2->setText("/m/song.mp3");
+  text1->setText("/v/c.flv");
+  EXPECT_EQ(text2->text(), "/m/song.mp3") << "an output the user chose stays";
+
+  text2->clear();
+  Control<QPushButton>(form, "Command1")->click();
+  EXPECT_EQ(Control<QLabel>(form, "Label1")->text().toStdString(), "转换失败!!! 请设置输出mp3路径");
+  EXPECT_EQ(form.Count("转换失败!!! 无法写入输出文件"), 0);
+  EXPECT_EQ(Joined(ChildrenAfterWaiting(2000)), "");
 }
 
 }  // namespace

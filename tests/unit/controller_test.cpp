@@ -376,5 +376,17 @@ TEST(Controller, ANameWithoutAShortFormIsRefusedBeforeAnythingStarts) {
   EXPECT_FALSE(ctl.Running());
 }
 
+// An empty output is one nobody chose: Start says to set it and runs nothing.
+TEST(Controller, EmptyOutputIsRefusedWithItsOwnReason) {
+  FakePlatform p;
+  Controller ctl(p);
+  EncoderJob job = Job();
+  job.output.clear();
+  ctl.Start(job);
+  EXPECT_EQ(p.Last(), "转换失败!!! 请设置输出mp3路径");
+  EXPECT_EQ(p.children, 0);
+  EXPECT_TRUE(p.busy.empty());
+}
+
 }  // namespace
 }  // namespace vorelda

@@ -27,5 +27,20 @@ TEST(DroppedInput, TakesTheFirstFileAndNothingElse) {
   }
 }
 
+TEST(DroppedInputs, TakesEveryFileInOrder) {
+  const struct {
+    const char* what;
+    std::vector<DropItem> items;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {"three files", {{"/v/c.flv", true}, {"/v/a.flv", true}, {"/v/b.flv", true}},
+       {"/v/c.flv", "/v/a.flv", "/v/b.flv"}},
+      {"folders and empty names left out", {{"/v", false}, {"/v/a.flv", true}, {"", true}, {"/v/b.flv", true}},
+       {"/v/a.flv", "/v/b.flv"}},
+      {"nothing", {{"/v", false}}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DroppedInputs(c.items), c.inputs) << c.what;
+}
+
 }  // namespace
 }  // namespace vorelda

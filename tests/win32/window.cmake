@@ -5,7 +5,8 @@ add_executable(window_test
   ${CMAKE_CURRENT_LIST_DIR}/window_layout_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_runs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_names_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/window_drop_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/window_drop_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_queue_test.cpp)
 target_compile_definitions(window_test PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_include_directories(window_test PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/common
   ${CMAKE_CURRENT_BINARY_DIR}/encoder_generated)
@@ -41,6 +42,13 @@ if(TARGET vorelda AND TARGET fake_mencoder)
                    $<TARGET_FILE:vorelda> "${VORELDA_MENCODER_DIR}")
   set_tests_properties(window_test.real_encoder PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
                        SKIP_RETURN_CODE 77)
+  # A queue of videos from the command line: chosen, the second running, the
+  # sum at the end with its tooltip.
+  foreach(state queue-chosen queue-running queue-summary)
+    add_test(NAME window_${state}_screenshot
+             COMMAND convert ${window_shot}-${state}.bmp ${window_shot}-${state}.png)
+    set_tests_properties(window_${state}_screenshot PROPERTIES DEPENDS window_test)
+  endforeach()
   # The window after a run on a name the code page lacks, its tooltip showing.
   add_test(NAME window_names_screenshot
            COMMAND convert ${window_shot}-names.bmp ${window_shot}-names.png)

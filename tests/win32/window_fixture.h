@@ -373,12 +373,14 @@ class WindowTest : public ::testing::Test {
   }
 
   // Starts the program, from the scratch folder or from another one that
-  // holds it and the encoder; the stand-in encoder it runs inherits the
-  // environment set here.
-  void Launch(const wchar_t* scenario, const std::wstring& home = L"") {
+  // holds it and the encoder, with `args` after its name on its command
+  // line; the stand-in encoder it runs inherits the environment set here.
+  void Launch(const wchar_t* scenario, const std::wstring& home = L"",
+              const std::wstring& args = L"") {
     SetEnvironmentVariableW(L"VORELDA_FAKE_SCENARIO", scenario);
     std::wstring exe = (home.empty() ? dir_ : home) + L"\\vorelda.exe";
     std::wstring cmd = L"\"" + exe + L"\"";
+    if (!args.empty()) cmd += L" " + args;
     STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
     si.cb = sizeof(si);
