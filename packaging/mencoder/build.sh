@@ -59,8 +59,11 @@ demuxers="flv live_flv mov matroska avi mpegps mpegts mpegvideo asf asf_o h264 h
 bsfs="h264_mp4toannexb hevc_mp4toannexb aac_adtstoasc mpeg4_unpack_bframes vp9_superframe_split
   extract_extradata"
 
+# LAME's configure sets no optimisation for this compiler: without -O2 (what
+# Debian builds it with) the MP3 encoding, most of a conversion's time, runs
+# four times slower.
 lame_options=(--host=$host --enable-static --disable-shared --disable-frontend
-  --disable-gtktest --disable-decoder --enable-nasm)
+  --disable-gtktest --disable-decoder --enable-nasm CFLAGS=-O2)
 ffmpeg_options=(--enable-cross-compile --target-os=mingw32 --arch=x86 --cross-prefix=$host-
   --pkg-config=pkg-config --enable-static --disable-shared --disable-everything
   --disable-autodetect --disable-programs --disable-doc --disable-network --disable-avdevice
