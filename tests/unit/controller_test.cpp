@@ -59,6 +59,14 @@ struct FakePlatform : ControllerPlatform {
     tags.push_back(encoder);
     return header;
   }
+  Mp3Length mp3;  // what every output holds; no frames unless a test says so
+  Mp3Length MeasureMp3(const std::string&) override { return mp3; }
+  std::vector<uint64_t> cuts;  // the frame counts the output was cut to
+  HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
+                      uint64_t keepFrames) override {
+    cuts.push_back(keepFrames);
+    return AddInfoHeader(path, encoder);
+  }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
