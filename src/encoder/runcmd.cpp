@@ -19,8 +19,6 @@ using Clock = std::chrono::steady_clock;
 // A clip's file holds the clip once its frames play this close to the
 // clip's length: the encoder ends a clip on a frame boundary at or past it.
 constexpr double kClipSlackSeconds = 0.1;
-// How often a silent child's file is looked at.
-constexpr auto kFileLookEvery = std::chrono::seconds(1);
 
 // Keeps the newest `limit` bytes of everything appended, from the start of
 // a line where one begins in them, so no line is kept cut in half.
@@ -137,7 +135,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
         continue;
       }
       const Clock::time_point now = Clock::now();
-      const bool looking = now - fileLooked >= kFileLookEvery && now - lastOutput >= kFileLookEvery;
+      const auto lookEvery = std::chrono::milliseconds(options.fileLookMs);
+      const bool looking = now - fileLooked >= lookEvery && now - lastOutput >= lookEvery;
       if (looking) {
         fileLooked = now;
         if (options.stalledMs > 0) {

@@ -39,6 +39,7 @@ struct RunOptions {
                               // file holds the whole clip; 0 or less: no limit
   long stalledMs = 0;         // silence tolerated from a running child whose file does not
                               // grow either; 0 or less: no limit
+  int fileLookMs = 1000;      // how often the file of a silent child is looked at
 };
 
 enum class RunEnd {

@@ -106,7 +106,7 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
     case RunEnd::TimedOut:
       return Fail("mencoder超时");
     case RunEnd::Stalled: {
-      Judgement j = Fail("mencoder长时间无反应, 已结束", words);
+      Judgement j = Fail("mencoder无响应, 已结束", words);
       j.note = "mencoder " + std::to_string(kStalledMs / 60000) +
                "分钟没有输出, 输出文件也没有增长; 已结束它, 文件保留。";
       return j;
@@ -142,7 +142,7 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
   // find nothing in it; a sound track it cannot decode gives no sound.
   if (nothing && words.damaged) return Fail("文件损坏或不完整 (缺少索引)", words);
   if (nothing && !words.missingCodec.empty())
-    return Fail("不支持的音轨编码: " + words.missingCodec, words);
+    return Fail("不支持的音轨: " + words.missingCodec, words);
   if (output.file.state == FileState::Missing) return Fail("没有生成输出文件", words);
   // The encoder ignores write errors: on a full disk it exits 0 and its
   // summary still gives the whole size.
