@@ -74,6 +74,8 @@ class FrameScanner {
   // header when there is one.
   uint64_t WholeFrames() const;
   const FrameHeader& First() const { return first_; }
+  // Whether something other than frames of the first one's kind was met.
+  bool MetOther() const { return failed_; }
 
  private:
   void NoteFrameStart(uint64_t offset);

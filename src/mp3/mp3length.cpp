@@ -33,6 +33,7 @@ Mp3Length MeasureMp3(Mp3Files& files, const std::string& path) {
   }
   length.readable = true;
   length.frames = scanner.WholeFrames();
+  length.onlyFrames = !scanner.MetOther();
   if (length.frames > 0) {
     length.sampleRate = scanner.First().sampleRate;
     length.samplesPerFrame = scanner.First().samples;

@@ -12,6 +12,7 @@ namespace vorelda {
 struct Mp3Length {
   bool readable = false;   // the file could be read
   uint64_t frames = 0;     // whole frames from the first byte
+  bool onlyFrames = false; // nothing but frames of one kind, the last one maybe cut short
   int sampleRate = 0;      // of the first frame; 0 without frames
   int samplesPerFrame = 0;
 

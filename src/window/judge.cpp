@@ -42,7 +42,7 @@ bool Complete(const RunOutput& output, const EncoderWords& words) {
   if (words.audioBytes) return output.file.bytes >= *words.audioBytes;
   if (!output.mp3 || output.mp3->frames == 0) return false;
   if (output.clipSeconds > 0) return output.mp3->frames >= output.mp3->FramesFor(output.clipSeconds);
-  return true;
+  return output.mp3->onlyFrames;
 }
 
 // A run whose file is kept: what the MP3 says about it.

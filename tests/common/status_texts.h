@@ -55,7 +55,7 @@ inline std::vector<std::string> EveryStatusText() {
     RunOutput output;
     output.file = file;
     output.clipSeconds = clip;
-    if (frames > 0) output.mp3 = Mp3Length{true, frames, 8000, 576};
+    if (frames > 0) output.mp3 = Mp3Length{true, frames, true, 8000, 576};
     return JudgeRun(false, run, output).status;
   };
   RunOutcome exited = outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "");

@@ -372,6 +372,9 @@ TEST(ClipLength, RealClipMeasuredAndCutAtAFrameBoundary) {
   // A file still being written ends inside a frame: that one is not counted.
   fs.files["w.mp3"] = clip.substr(0, clip.size() - 100);
   EXPECT_EQ(MeasureMp3(fs, "w.mp3").frames, 76u);
+  EXPECT_TRUE(MeasureMp3(fs, "w.mp3").onlyFrames);
+  fs.files["j.mp3"] = clip.substr(0, 1000) + std::string(5000, '\x55');
+  EXPECT_FALSE(MeasureMp3(fs, "j.mp3").onlyFrames) << "frames, then something else";
 
   // Cut to 1 s: the first 39 frames as they were, behind a header that counts them.
   ASSERT_EQ(AddInfoHeader(fs, "c.mp3", EncoderTag{}, 39), HeaderResult::Written);

@@ -134,6 +134,7 @@ TEST(RecordedEndings, TroubledInputsSayWhy) {
         output.mp3 = Mp3Length{};
         output.mp3->readable = true;
         output.mp3->frames = e.frames;
+        output.mp3->onlyFrames = true;
         output.mp3->sampleRate = e.rate;
         output.mp3->samplesPerFrame = 1152;
       }

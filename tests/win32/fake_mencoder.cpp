@@ -29,6 +29,9 @@
 //                   bytes (default 1) fewer than its closing summary says.
 //   hang            the recorded output like replay, summary included, then
 //                   neither writes nor exits for a minute.
+//   clipspin        the recorded header and a few progress lines, then an
+//                   MP3 of real 44.1 kHz frames as long as the -endpos clip,
+//                   and neither writes nor exits for a minute (no summary).
 //   copy            opens the input with CreateFileA, as the real encoder
 //                   does, and writes its bytes to the output, with a few
 //                   progress lines and no summary; exit 0. An input it
@@ -248,6 +251,7 @@ void Err(const std::string& bytes) { Put(STD_ERROR_HANDLE, bytes); }
 struct Request {
   std::string input;
   std::string output;  // empty: no -o
+  double clipSeconds = 0;  // -endpos
 };
 
 Request ParseRequest(const std::vector<std::string>& args) {
@@ -256,8 +260,9 @@ Request ParseRequest(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "-o") {
       if (i + 1 < args.size()) r.output = args[++i];
-    } else if (a == "-oac" || a == "-ovc" || a == "-of" || a == "-ss" || a == "-endpos" ||
-               a == "-demuxer") {
+    } else if (a == "-endpos") {
+      if (i + 1 < args.size()) r.clipSeconds = std::atof(args[++i].c_str());
+    } else if (a == "-oac" || a == "-ovc" || a == "-of" || a == "-ss" || a == "-demuxer") {
       ++i;
     } else if (r.input.empty() && (a.empty() || a[0] != '-')) {
       r.input = a;
@@ -538,6 +543,18 @@ int main() {
   }
   if (ending) return ReplayEnding(*ending, &output);
   if (Is(scenario, "copy")) return Copy(copied, output);
+  if (Is(scenario, "clipspin")) {
+    Out(Header());
+    for (int frame = 1; frame <= 20; ++frame) Out(StatusLine(frame, 40 + frame));
+    // 128 kbit/s stereo frames of 1152 samples, 417 bytes each.
+    std::string frame(417, '\x11');
+    frame.replace(0, 4, "\xFF\xFB\x90\x64");
+    std::string mp3;
+    for (int made = 0; made * 1152.0 < request.clipSeconds * 44100; ++made) mp3 += frame;
+    output.WriteBytes(mp3);
+    Sleep(kHangMs);
+    return 0;
+  }
 
   // The scenarios that print the recorded summary leave a file of the size
   // it gives (short: that less N bytes); the others a few KiB.
