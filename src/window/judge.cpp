@@ -13,10 +13,6 @@ namespace {
 std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
 std::string Done(const std::string& remark) { return std::string(kStatusDone) + " " + remark; }
 
-// Whole seconds, rounded down: "只有4秒" for 4.7 s.
-std::string Secs(double seconds) {
-  return std::to_string(static_cast<long long>(std::floor(std::max(0.0, seconds))));
-}
 // Seconds to a tenth: "7.0".
 std::string Tenths(double seconds) {
   const long long t = std::llround(std::max(0.0, seconds) * 10);
@@ -71,7 +67,7 @@ Judgement Finished(const RunOutput& output, const EncoderWords& words, const std
         return past;
       }
       if (!words.partial) {
-        j.status = Done("视频提前结束, 片段只有" + Secs(got) + "秒");
+        j.status = Done("视频提前结束, 片段只有" + Tenths(got) + "秒");
         j.note += "片段要" + Tenths(output.clipSeconds) + "秒, 视频到片段结束前就结束了, mp3有" +
                   Tenths(got) + "秒。";
         return j;
@@ -79,7 +75,7 @@ Judgement Finished(const RunOutput& output, const EncoderWords& words, const std
     }
   }
   if (words.partial) {
-    j.status = Done("视频不完整, 只读出" + Secs(got) + "秒");
+    j.status = Done("视频不完整, 只读出" + Tenths(got) + "秒");
     j.note += "输入文件不完整 (可能没有下载完): 只能读出" + Tenths(got) + "秒。";
   }
   return j;
