@@ -65,10 +65,10 @@ inline std::vector<std::string> EveryStatusText() {
   said.words = "moov atom not found";
   texts.push_back(judged(said, empty, 0, 0));
   said.words = "stream 1, offset 0x2749e: partial file";
-  texts.push_back(judged(said, filled, 0, 13888888));  // 99999 s
+  texts.push_back(judged(said, filled, 0, 1388888));  // 99999.9 s, some 28 hours
   said.words = "Audio format change detected!";
   texts.push_back(judged(said, filled, 0, 0));
-  texts.push_back(judged(exited, filled, 999999, 13888888));
+  texts.push_back(judged(exited, filled, 999999, 1388888));
   texts.push_back(judged(exited, filled, 99999, 1));
   texts.push_back(judged(outcome(RunEnd::Stalled, ChildExit::Running, 0, ""), filled, 0, 0));
   texts.push_back(ClipRefusal({"a", "b", 1, "1", "0"}));
