@@ -67,7 +67,7 @@ Judgement Finished(const RunOutput& output, const EncoderWords& words, const std
         return past;
       }
       if (!words.partial) {
-        j.status = Done("视频提前结束, 片段只有" + Tenths(got) + "秒");
+        j.status = Done("视频较短, 片段仅" + Tenths(got) + "秒");
         j.note += "片段要" + Tenths(output.clipSeconds) + "秒, 视频到片段结束前就结束了, mp3有" +
                   Tenths(got) + "秒。";
         return j;
@@ -75,7 +75,7 @@ Judgement Finished(const RunOutput& output, const EncoderWords& words, const std
     }
   }
   if (words.partial) {
-    j.status = Done("视频不完整, 只读出" + Tenths(got) + "秒");
+    j.status = Done("视频不完整, 读出" + Tenths(got) + "秒");
     j.note += "输入文件不完整 (可能没有下载完): 只能读出" + Tenths(got) + "秒。";
   }
   return j;
