@@ -48,7 +48,9 @@ Judgement Finished(const RunOutput& output, const EncoderWords& words, const std
   j.status = kStatusDone;
   j.note = note;
   j.evidence = words.evidence;
-  const Mp3Length* mp3 = output.mp3 && output.mp3->frames > 0 ? &*output.mp3 : nullptr;
+  // Only a file of clean frames tells its length; else the summary does.
+  const Mp3Length* mp3 =
+      output.mp3 && output.mp3->frames > 0 && output.mp3->onlyFrames ? &*output.mp3 : nullptr;
   const double got = mp3 ? mp3->Seconds() : words.audioSeconds.value_or(0);
 
   if (output.clipSeconds > 0 && mp3) {
@@ -160,7 +162,7 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
 
 std::string RunTip(const Judgement& judged, const RunOutcome& run, size_t maxLines) {
   std::string tip = judged.note;
-  size_t lines = 0;
+  size_t lines = tip.empty() ? 0 : 1;
   auto add = [&](std::string_view line) {
     if (!tip.empty()) tip += '\n';
     tip += line;

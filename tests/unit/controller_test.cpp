@@ -427,6 +427,8 @@ TEST(Controller, ClipFileCheckedAgainstItsLength) {
     SCOPED_TRACE(c.length);
     FakePlatform p;
     p.mp3.readable = true;
+  p.mp3.onlyFrames = true;
+    p.mp3.onlyFrames = true;
     p.mp3.frames = c.frames;
     p.mp3.sampleRate = 44100;
     p.mp3.samplesPerFrame = 1152;
@@ -446,6 +448,7 @@ TEST(Controller, ClipFileCheckedAgainstItsLength) {
 TEST(Controller, AnEncoderSpinningAfterAWholeClipIsEndedAndTheClipKept) {
   FakePlatform p;
   p.mp3.readable = true;
+  p.mp3.onlyFrames = true;
   p.mp3.frames = 268;  // 7 s at 44.1 kHz
   p.mp3.sampleRate = 44100;
   p.mp3.samplesPerFrame = 1152;

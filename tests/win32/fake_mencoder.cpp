@@ -55,6 +55,15 @@
 //                   summary; here it sleeps a minute, leaving 93600 bytes.
 //   mp3             a 2 s video: the file holds the real MP3 the encoder
 //                   wrote (fixtures/mencoder-mp3.mp3); exit 0.
+// and from the Windows encoder (fixtures/mencoder-win32-NAME.txt):
+//   opus            an MP4 with Opus sound, which it cannot decode: a 0-byte
+//                   file; exit 0.
+//   cutend          an MP4 cut short, its index at the end: "moov atom not
+//                   found"; exit 1, no output file.
+//   cutfront        an MP4 cut short, its index at the front: "partial file",
+//                   11.4 s of 20; exit 0.
+//   change          a transport stream whose sound changes rate and channels
+//                   midway: "Audio format change detected!"; exit 0.
 //
 // The other scenarios but fail and copy write the file named after -o, when the
 // command line has one: a few bytes at the start, the rest at the end. Where
@@ -115,6 +124,18 @@ const unsigned char kSoundOnlyBytes[] = {
 const unsigned char kSpinBytes[] = {
 #include "transcript_hang.inc"
 };
+const unsigned char kOpusBytes[] = {
+#include "transcript_win32-opus.inc"
+};
+const unsigned char kCutEndBytes[] = {
+#include "transcript_win32-cutend.inc"
+};
+const unsigned char kCutFrontBytes[] = {
+#include "transcript_win32-cutfront.inc"
+};
+const unsigned char kChangeBytes[] = {
+#include "transcript_win32-change.inc"
+};
 
 // How long the scenarios that hang stay, silent, before they exit.
 const DWORD kHangMs = 60000;
@@ -155,6 +176,10 @@ const Ending kEndings[] = {
     {"soundonly", VORELDA_BYTES(kSoundOnlyBytes), 1, Leaves::Nothing, 0},
     {"spin", VORELDA_BYTES(kSpinBytes), 0, Leaves::Fitted, 93600, true},
     {"mp3", VORELDA_BYTES(kMp3RunBytes), 0, Leaves::Mp3, 0},
+    {"opus", VORELDA_BYTES(kOpusBytes), 0, Leaves::Empty, 0},
+    {"cutend", VORELDA_BYTES(kCutEndBytes), 1, Leaves::Nothing, 0},
+    {"cutfront", VORELDA_BYTES(kCutFrontBytes), 0, Leaves::Summary, 0},
+    {"change", VORELDA_BYTES(kChangeBytes), 0, Leaves::Summary, 0},
 };
 #undef VORELDA_BYTES
 
