@@ -129,7 +129,7 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
     // output's is checked first: on a failed output it also says it could
     // not open a file.
     if (words.outputUnwritable) return Fail("无法写入输出文件", words);
-    if (words.damaged) return Fail("文件损坏或不完整 (缺少索引)", words);
+    if (words.damaged) return Fail("文件不完整, 缺少索引", words);
     if (words.unknownFormat) return Fail("无法识别的视频格式", words);
     if (words.inputUnreadable) return Fail("无法打开输入视频", words);
     if (words.noVideo) return Fail("文件没有视频流, 无法转换", words);
@@ -138,7 +138,7 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
   const bool nothing = output.file.state != FileState::HasData;
   // Without its index the encoder may take the file for another kind and
   // find nothing in it; a sound track it cannot decode gives no sound.
-  if (nothing && words.damaged) return Fail("文件损坏或不完整 (缺少索引)", words);
+  if (nothing && words.damaged) return Fail("文件不完整, 缺少索引", words);
   if (nothing && !words.missingCodec.empty())
     return Fail("不支持的音轨: " + words.missingCodec, words);
   if (output.file.state == FileState::Missing) return Fail("没有生成输出文件", words);

@@ -103,7 +103,7 @@ TEST(RecordedEndings, TroubledInputsSayWhy) {
   } cases[] = {
       {"opus", 0, "", exit0, exit0, "转换失败!!! 不支持的音轨: Opus", "0x7375704F", 0},
       // Debian's encoder then takes the file for raw DV; the Windows one gives up.
-      {"cutend", 0, "", exit0, exit1, "转换失败!!! 文件损坏或不完整 (缺少索引)", "moov", 0},
+      {"cutend", 0, "", exit0, exit1, "转换失败!!! 文件不完整, 缺少索引", "moov", 0},
       {"cutfront", 0, "", made(132933, 436, 44100), made(132829, 436, 44100),
        "转换完成!!! 视频不完整, 读出11.4秒", "partial file", 0},
       {"change", 0, "", made(418624, 800, 44100), made(460707, 1216, 44100),

@@ -136,7 +136,7 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
        {L"Failed to open v20.flv.mp3.\nCannot open output file 'v20.flv.mp3'.\nExiting..."}},
       {"opus", dir_ + L"\\in.flv", L"转换失败!!! 不支持的音轨: Opus",
        {L"Cannot find codec for audio format 0x7375704F."}},
-      {"cutend", dir_ + L"\\in.flv", L"转换失败!!! 文件损坏或不完整 (缺少索引)",
+      {"cutend", dir_ + L"\\in.flv", L"转换失败!!! 文件不完整, 缺少索引",
        {L"moov atom not found"}},
       {"cutfront", dir_ + L"\\in.flv", L"转换完成!!! 视频不完整, 读出11.4秒",
        {L"输入文件不完整", L"partial file"}},
