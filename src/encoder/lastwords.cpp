@@ -1,5 +1,9 @@
 #include "encoder/lastwords.h"
 
+#include "encoder/runlog.h"
+
+#include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace vorelda {
@@ -15,6 +19,17 @@ constexpr std::string_view kNoOutput = "Cannot open output file";
 constexpr std::string_view kNoDemuxer = "Cannot open demuxer.";
 constexpr std::string_view kNoInput = "Cannot open file/device.";
 constexpr std::string_view kNoVideo = "Video stream is mandatory!";
+// Warnings of a run that still exits with 0.
+constexpr std::string_view kNoCodec = "Cannot find codec for audio format 0x";
+constexpr std::string_view kNoIndex[] = {"moov atom not found", "missing header (moov/cmov)"};
+constexpr std::string_view kPartial = "partial file";
+// A change of the sound's rate or channels midway. An encoder that copes
+// with it resamples and says so on a line of its own: "Audio format
+// change: ... resampling ...".
+constexpr std::string_view kFormatChange = "Audio format change";
+constexpr std::string_view kResampledLine = "Audio format change:";
+constexpr std::string_view kResampled = "resampl";
+constexpr std::string_view kSecs = "secs";
 
 bool Has(std::string_view text, std::string_view what) {
   return text.find(what) != std::string_view::npos;
@@ -49,25 +64,76 @@ std::optional<uint64_t> SizeOn(std::string_view line) {
   return value;
 }
 
-// A status line, or the end of one that the kept output begins with.
-bool IsProgressLine(std::string_view line) {
-  return Has(line, "Pos:") || (Has(line, "f (") && Has(line, "fps"));
+// The seconds before "secs" on a summary line.
+std::optional<double> SecondsOn(std::string_view line) {
+  size_t at = line.rfind(kSecs);
+  if (at == std::string_view::npos) return std::nullopt;
+  while (at > 0 && line[at - 1] == ' ') --at;
+  size_t from = at;
+  while (from > 0 && ((line[from - 1] >= '0' && line[from - 1] <= '9') || line[from - 1] == '.'))
+    --from;
+  if (from == at) return std::nullopt;
+  return std::strtod(std::string(line.substr(from, at - from)).c_str(), nullptr);
 }
 
-bool IsBlank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
+// The codec's name from the format tag the encoder writes in hex: four
+// letters read backwards ("0x7375704F" is "Opus"), else the tag as written.
+std::string CodecName(std::string_view line) {
+  size_t at = line.find(kNoCodec) + kNoCodec.size();
+  size_t end = at;
+  while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+  const std::string hex(line.substr(at, end - at));
+  if (hex.empty()) return "?";
+  if (hex.size() == 8) {
+    const unsigned long tag = std::strtoul(hex.c_str(), nullptr, 16);
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+      const char c = static_cast<char>((tag >> (8 * i)) & 0xFF);
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') return "0x" + hex;
+      name += c;
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (!name.empty()) return name;
+  }
+  return "0x" + hex;
 }
 
 }  // namespace
 
 EncoderWords ReadEncoderWords(std::string_view tail) {
   EncoderWords words;
+  auto note = [&words](std::string_view line) {
+    if (Has(words.evidence, line)) return;
+    if (!words.evidence.empty()) words.evidence += '\n';
+    words.evidence += line;
+  };
   for (std::string_view line : Lines(tail)) {
     if (Has(line, kVideoSummary)) {
       words.summary = true;
     } else if (Has(line, kAudioSummary)) {
       words.summary = true;
       words.audioBytes = SizeOn(line);
+      words.audioSeconds = SecondsOn(line);
+    }
+    if (Has(line, kNoCodec)) {
+      if (words.missingCodec.empty()) words.missingCodec = CodecName(line);
+      note(line);
+    }
+    for (std::string_view marker : kNoIndex) {
+      if (Has(line, marker)) {
+        words.damaged = true;
+        note(line);
+      }
+    }
+    if (Has(line, kPartial)) {
+      words.partial = true;
+      note(line);
+    }
+    if (Has(line, kFormatChange)) {
+      words.formatChange = true;
+      if (line.substr(0, kResampledLine.size()) == kResampledLine && Has(line, kResampled))
+        words.resampled = true;
+      note(line);
     }
   }
   words.outputUnwritable = Has(tail, kNoOutput);
@@ -92,7 +158,7 @@ bool SummarySpotter::Feed(std::string_view chunk) {
 std::string LastLines(std::string_view tail, size_t maxLines) {
   std::vector<std::string_view> kept;
   for (std::string_view line : Lines(tail)) {
-    if (!IsBlank(line) && !IsProgressLine(line)) kept.push_back(line);
+    if (!IsNoiseLine(line)) kept.push_back(line);
   }
   size_t first = kept.size() > maxLines ? kept.size() - maxLines : 0;
   std::string out;

@@ -15,9 +15,17 @@ struct EncoderWords {
   bool unknownFormat = false;          // no demuxer knows the input
   bool inputUnreadable = false;        // the input could not be opened
   bool noVideo = false;                // the input has no video stream, which the encoder needs
+  std::optional<double> audioSeconds;  // the summary's length of the sound it wrote
+  std::string missingCodec;            // the sound's codec it has no decoder for ("Opus", "0x1234")
+  bool damaged = false;                // the container's index is missing: damaged or incomplete
+  bool partial = false;                // the input ended inside its own data: a file cut short
+  bool formatChange = false;           // the sound's format changed midway
+  bool resampled = false;              // ... and the encoder says it resampled the change
+  std::string evidence;                // the lines that said the above, joined by line feeds
 };
 
-// Reads the newest output of a run (blanks as the encoder wrote them).
+// Reads a run's output, or the lines kept of it (blanks as the encoder
+// wrote them).
 EncoderWords ReadEncoderWords(std::string_view tail);
 
 // Spots the start of the closing summary in output fed chunk by chunk, also
@@ -33,7 +41,8 @@ class SummarySpotter {
 };
 
 // The last lines of the output worth a person's reading: at most maxLines,
-// without progress lines and blank lines, joined by line feeds.
+// without noise (progress lines, per-frame notes, blank lines), joined by
+// line feeds.
 std::string LastLines(std::string_view tail, size_t maxLines);
 
 }  // namespace vorelda

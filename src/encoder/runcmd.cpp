@@ -1,5 +1,6 @@
 #include "encoder/runcmd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -8,11 +9,16 @@
 #include "encoder/chunk.h"
 #include "encoder/lastwords.h"
 #include "encoder/numbers.h"
+#include "encoder/runlog.h"
 
 namespace vorelda {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A clip's file holds the clip once its frames play this close to the
+// clip's length: the encoder ends a clip on a frame boundary at or past it.
+constexpr double kClipSlackSeconds = 0.1;
 
 // Keeps the newest `limit` bytes of everything appended, from the start of
 // a line where one begins in them, so no line is kept cut in half.
@@ -95,6 +101,12 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
   bool summarySeen = false;
   bool inputRead = false;
   Clock::time_point lastOutput = started;
+  RunLog log;
+  // The file as last looked at while the child was silent.
+  Clock::time_point fileLooked = started;
+  Clock::time_point fileGrew = started;
+  uint64_t fileBytes = 0;
+  bool clipWritten = false;
 
   out.end = RunEnd::OutputEnded;
   for (;;) {
@@ -120,8 +132,33 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
         } else if (Clock::now() - quietFrom > std::chrono::milliseconds(options.exitGraceMs)) {
           break;
         }
-      } else if ((summarySeen || inputRead) && options.hungAfterEndMs > 0 &&
-                 Clock::now() - lastOutput > std::chrono::milliseconds(options.hungAfterEndMs)) {
+        continue;
+      }
+      const Clock::time_point now = Clock::now();
+      const auto lookEvery = std::chrono::milliseconds(options.fileLookMs);
+      const bool looking = now - fileLooked >= lookEvery && now - lastOutput >= lookEvery;
+      if (looking) {
+        fileLooked = now;
+        if (options.stalledMs > 0) {
+          const uint64_t bytes = host.OutputBytes();
+          if (bytes != fileBytes) {
+            fileBytes = bytes;
+            fileGrew = now;
+          }
+        }
+      }
+      const auto silence = now - std::max(lastOutput, fileGrew);
+      if (options.stalledMs > 0 && silence > std::chrono::milliseconds(options.stalledMs)) {
+        out.end = RunEnd::Stalled;
+        break;
+      }
+      if (options.hungAfterEndMs <= 0 ||
+          now - lastOutput <= std::chrono::milliseconds(options.hungAfterEndMs))
+        continue;
+      // Some encoders spin at the end of a clip they have written whole.
+      if (looking && options.clipSeconds > 0 && !clipWritten)
+        clipWritten = host.OutputSeconds() + kClipSlackSeconds >= options.clipSeconds;
+      if (summarySeen || inputRead || clipWritten) {
         out.end = RunEnd::Hung;
         break;
       }
@@ -156,6 +193,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       }
     }
     tail.Append(nulFree);
+    log.Feed(nulFree);
     summarySeen = summary.Feed(nulFree);
     if (options.keepAll) out.text += child.Decode(TrimBlanks(nulFree));
 
@@ -173,6 +211,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
   out.exit = child.Status(out.end == RunEnd::OutputEnded ? 1000 : 0);
   child.Close();
   out.tail = child.Decode(tail.Take());
+  out.words = child.Decode(log.Text());
   if (out.end == RunEnd::TimedOut) out.text = "Timeout";
   return out;
 }

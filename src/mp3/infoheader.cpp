@@ -1,5 +1,6 @@
 #include "mp3/infoheader.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "mp3/mp3frames.h"
@@ -11,11 +12,12 @@ constexpr long kBufferBytes = 64 * 1024;
 
 }  // namespace
 
-HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const EncoderTag& encoder) {
+HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const EncoderTag& encoder,
+                           uint64_t keepFrames) {
   std::vector<char> buffer(kBufferBytes);
 
   // First pass: are these clean frames, and what the header must say.
-  FrameScanner scanner;
+  FrameScanner scanner(keepFrames);
   {
     std::unique_ptr<ByteReader> in = files.Open(path);
     if (!in) return HeaderResult::ReadFailed;
@@ -47,8 +49,12 @@ HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const Encod
   if (result == HeaderResult::Written) {
     std::unique_ptr<ByteReader> in = files.Open(path);
     uint64_t copied = 0;
-    while (in && result == HeaderResult::Written) {
-      long n = in->Read(buffer.data(), kBufferBytes);
+    // A cut file takes the frames it keeps; a whole one all there is, to
+    // see that it did not grow.
+    const uint64_t wanted = stream.frames < keepFrames ? UINT64_MAX : stream.bytes;
+    while (in && result == HeaderResult::Written && copied < wanted) {
+      const long want = static_cast<long>(std::min<uint64_t>(kBufferBytes, wanted - copied));
+      long n = in->Read(buffer.data(), want);
       if (n <= 0) break;
       copied += static_cast<uint64_t>(n);
       if (!out->Write(buffer.data(), static_cast<size_t>(n))) result = HeaderResult::WriteFailed;

@@ -4,6 +4,7 @@
 // takes its place. Any failure leaves the encoder's file as it was.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "mp3/mp3files.h"
@@ -20,6 +21,9 @@ enum class HeaderResult {
   ReplaceFailed,
 };
 
-HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const EncoderTag& encoder);
+// With keepFrames, only the first keepFrames frames stay: the new file ends
+// at that frame boundary, and its header counts them alone.
+HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const EncoderTag& encoder,
+                           uint64_t keepFrames = UINT64_MAX);
 
 }  // namespace vorelda

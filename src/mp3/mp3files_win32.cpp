@@ -57,8 +57,11 @@ std::wstring FolderOf(const std::wstring& path) {
 class Win32Mp3Files : public Mp3Files {
  public:
   std::unique_ptr<ByteReader> Open(const std::string& path) override {
-    ScopedHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // The encoder may still hold the file open for writing: a run's length
+    // is read while it writes.
+    ScopedHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.Valid()) return nullptr;
     if (GetFileType(file.Get()) != FILE_TYPE_DISK) return nullptr;
     return std::make_unique<HandleReader>(std::move(file));

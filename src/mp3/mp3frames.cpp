@@ -66,9 +66,8 @@ std::optional<FrameHeader> ReadFrameHeader(const uint8_t* p) {
 }
 
 void FrameScanner::Feed(const char* data, size_t size) {
-  if (failed_ || size == 0) return;
+  if (failed_ || full_ || size == 0) return;
   if (head_.size() < kHeadBytes) head_.append(data, std::min(size, kHeadBytes - head_.size()));
-  crc_ = Crc16(crc_, data, size);
 
   const auto* p = reinterpret_cast<const uint8_t*>(data);
   size_t i = 0;
@@ -78,6 +77,13 @@ void FrameScanner::Feed(const char* data, size_t size) {
       remaining_ -= take;
       i += take;
       continue;
+    }
+    if (have_ == 0 && frames_ == maxFrames_) {
+      // The stream ends here; a header begun in the last chunk cannot be
+      // pending, as have_ is 0.
+      full_ = true;
+      size = i;
+      break;
     }
     header_[have_++] = p[i++];
     if (have_ < 4) continue;
@@ -96,7 +102,13 @@ void FrameScanner::Feed(const char* data, size_t size) {
     ++frames_;
     remaining_ = static_cast<uint64_t>(h->bytes - 4);
   }
+  crc_ = Crc16(crc_, data, size);
   bytes_ += size;
+}
+
+uint64_t FrameScanner::WholeFrames() const {
+  if (!failed_ && remaining_ > 0) return frames_ - 1;
+  return frames_;
 }
 
 void FrameScanner::NoteFrameStart(uint64_t offset) {

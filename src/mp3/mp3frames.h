@@ -63,13 +63,26 @@ struct StreamFacts {
 
 class FrameScanner {
  public:
+  // Takes at most maxFrames frames: the stream ends where the next one
+  // would begin, whatever follows.
+  explicit FrameScanner(uint64_t maxFrames = UINT64_MAX) : maxFrames_(maxFrames) {}
   void Feed(const char* data, size_t size);
   StreamVerdict Finish(StreamFacts* facts) const;
+
+  // The whole frames from the first byte up to the first that is not one
+  // (a frame cut short at the end is not counted), and the first frame's
+  // header when there is one.
+  uint64_t WholeFrames() const;
+  const FrameHeader& First() const { return first_; }
+  // Whether something other than frames of the first one's kind was met.
+  bool MetOther() const { return failed_; }
 
  private:
   void NoteFrameStart(uint64_t offset);
   uint64_t OffsetOfFrame(uint64_t index) const;
 
+  uint64_t maxFrames_;
+  bool full_ = false;  // maxFrames_ frames taken
   bool failed_ = false;
   uint64_t bytes_ = 0;
   uint64_t frames_ = 0;

@@ -9,20 +9,23 @@ namespace {
 
 class HostAdapter : public RunHost {
  public:
-  HostAdapter(ControllerPlatform& platform, const int16_t& aborted)
-      : platform_(platform), aborted_(aborted) {}
+  HostAdapter(ControllerPlatform& platform, const int16_t& aborted, const std::string& output)
+      : platform_(platform), aborted_(aborted), output_(output) {}
   void ProcessEvents() override { platform_.ProcessEvents(); }
   void SetStatus(const std::string& text) override { platform_.SetStatus(text); }
   bool AbortRequested() override { return aborted_ == -1; }
+  uint64_t OutputBytes() override { return platform_.OutputFile(output_).bytes; }
+  double OutputSeconds() override { return platform_.MeasureMp3(output_).Seconds(); }
 
  private:
   ControllerPlatform& platform_;
   const int16_t& aborted_;
+  const std::string& output_;
 };
 
 std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
 
-// Reasons both a refused start and the encoder's own words can give.
+// Reasons a refused start shares with the encoder's own words.
 const char kInputUnreadable[] = "无法打开输入视频";
 const char kOutputUnwritable[] = "无法写入输出文件";
 
@@ -45,6 +48,7 @@ RunOptions DefaultStartOptions() {
   o.timeoutSecs = 0;
   o.keepAll = false;  // only the tail is used: memory stays flat on long runs
   o.gatherMs = 10;    // fewer wake-ups while the encoder streams status lines
+  o.stalledMs = kStalledMs;
   return o;
 }
 
@@ -94,50 +98,9 @@ std::string PathRefusalTip(const CarriedPaths& paths) {
 }
 
 std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const FileFacts& output) {
-  if (aborted) return kStatusAborted;
-  switch (run.end) {
-    case RunEnd::EmptyCommand:
-      return Failed("没有可运行的命令");
-    case RunEnd::PipeFailed:
-      return Failed("无法创建管道 (错误 " + std::to_string(run.systemError) + ")");
-    case RunEnd::NotFound:
-      return Failed("找不到mencoder");
-    case RunEnd::Unencodable:
-      return Failed("文件名含代码页外字符");
-    case RunEnd::TimedOut:
-      return Failed("mencoder超时");
-    case RunEnd::Hung:
-      return Failed("mencoder完成后未退出");
-    case RunEnd::Aborted:
-    case RunEnd::OutputEnded:
-      break;
-  }
-  // The output ended but the encoder had not exited: Start ends it, so its
-  // file may be unfinished.
-  if (run.exit.kind == ChildExit::Running) return Failed("mencoder未正常退出");
-  if (run.exit.kind == ChildExit::Signaled)
-    return Failed("mencoder异常终止 (信号 " + std::to_string(run.exit.code) + ")");
-
-  const EncoderWords words = ReadEncoderWords(run.tail);
-  if (run.exit.kind == ChildExit::Exited && run.exit.code != 0) {
-    // The encoder's own words say what the person can do about it. The
-    // output's is checked first: on a failed output it also says it could
-    // not open a file.
-    if (words.outputUnwritable) return Failed(kOutputUnwritable);
-    if (words.unknownFormat) return Failed("无法识别的视频格式");
-    if (words.inputUnreadable) return Failed(kInputUnreadable);
-    if (words.noVideo) return Failed("文件没有视频流, 无法转换");
-    return Failed("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")");
-  }
-  if (output.state == FileState::Missing) return Failed("没有生成输出文件");
-  // The encoder ignores write errors: on a full disk it exits 0 and its
-  // summary still gives the whole size.
-  if (words.audioBytes && output.bytes < *words.audioBytes) return Failed("输出不完整, 磁盘可能已满");
-  if (output.state == FileState::Empty) {
-    if (words.summary && !words.audioBytes) return Failed("视频没有音轨");
-    return Failed("输出文件为空");
-  }
-  return kStatusDone;
+  RunOutput out;
+  out.file = output;
+  return JudgeRun(aborted, run, out).status;
 }
 
 void Controller::Load() { aborted_ = 0; }
@@ -170,7 +133,7 @@ void Controller::Start(const EncoderJob& job) {
   EncoderCommand command =
       MakeEncoderCommand(carried.programFolder, where.encoderPath, carried.job);
   std::unique_ptr<Child> child = platform_.NewChild();
-  HostAdapter host(platform_, aborted_);
+  HostAdapter host(platform_, aborted_, job.output);
   RunOptions run = options;
   if (job.clipMode != 0) run.clipSeconds = ReadNumber(job.lengthText);
   last_ = RunCmd(command, run, *child, host);
@@ -179,14 +142,25 @@ void Controller::Start(const EncoderJob& job) {
   platform_.KillProc(where.imageName);
 
   bool aborted = aborted_ == -1;
-  FileFacts output = aborted ? FileFacts{} : platform_.OutputFile(job.output);
-  std::string status = FinalStatus(aborted, last_, output);
-  // A finished MP3 gets its header; that it could not is no failure of the
-  // run, which keeps its status.
-  if (status == kStatusDone) platform_.AddInfoHeader(job.output, EncoderTagOfRun());
-  platform_.SetStatus(status);
+  RunOutput output;
+  output.clipSeconds = run.clipSeconds;
+  if (!aborted) {
+    output.file = platform_.OutputFile(job.output);
+    if (output.file.state == FileState::HasData) output.mp3 = platform_.MeasureMp3(job.output);
+  }
+  const Judgement judged = JudgeRun(aborted, last_, output);
+  // A finished MP3 gets its header, and a clip longer than asked is cut to
+  // it; that either could not be done is no failure of the run, which keeps
+  // its status.
+  if (judged.done) {
+    if (judged.keepFrames > 0)
+      platform_.CutMp3(job.output, EncoderTagOfRun(), judged.keepFrames);
+    else
+      platform_.AddInfoHeader(job.output, EncoderTagOfRun());
+  }
+  platform_.SetStatus(judged.status);
   // The encoder's words name the paths it was given: show the real names.
-  platform_.SetStatusTip(RealNames(LastLines(last_.tail, kTipLines), carried));
+  platform_.SetStatusTip(RealNames(RunTip(judged, last_, kTipLines), carried));
   TidyOutput(carried, names);
 
   running_ = false;

@@ -9,6 +9,8 @@
 #include "encoder/child.h"
 #include "encoder/cmdline.h"
 #include "mp3/infoheader.h"
+#include "mp3/mp3length.h"
+#include "window/judge.h"
 #include "encoder/lastwords.h"
 #include "encoder/locate.h"
 #include "encoder/paths.h"
@@ -18,9 +20,6 @@ namespace vorelda {
 
 inline constexpr const char* kStatusReady = "设置输入视频和输出路径后点击开始";
 inline constexpr const char* kStatusStarting = "开始转换到mp3";
-inline constexpr const char* kStatusDone = "转换完成!!!";
-inline constexpr const char* kStatusAborted = "转换中止!!!";
-inline constexpr const char* kStatusFailed = "转换失败!!!";
 
 // Lines of the encoder's own output the status line's tooltip shows.
 inline constexpr size_t kTipLines = 10;
@@ -42,9 +41,15 @@ class ControllerPlatform {
   virtual FileNames& Names() { return PassThroughNames(); }
   // Gives a finished MP3 the header players read its length from.
   virtual HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) = 0;
+  // The whole frames of an MP3, also of one still being written.
+  virtual Mp3Length MeasureMp3(const std::string& path) = 0;
+  // Cuts a finished MP3 to its first keepFrames frames and gives it its header.
+  virtual HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
+                              uint64_t keepFrames) = 0;
 };
 
-// The run Start asks for: 256-byte chunks, no time limit, only a tail kept.
+// The run Start asks for: 256-byte chunks, no time limit, only a tail and
+// the lines worth reading kept, a stuck encoder ended after kStalledMs.
 RunOptions DefaultStartOptions();
 
 class Controller {
@@ -60,7 +65,8 @@ class Controller {
   const RunOutcome& LastRun() const { return last_; }
 
   // The status text for how a run ended, from how the encoder ended, its
-  // last words and the output file it left.
+  // words and the output file it left (JudgeRun, for a whole file whose
+  // frames were not counted).
   static std::string FinalStatus(bool aborted, const RunOutcome& run, const FileFacts& output);
 
   RunOptions options = DefaultStartOptions();  // Start's run: 256-byte chunks, no limit, a tail only

@@ -256,4 +256,12 @@ HeaderResult Form1::AddInfoHeader(const std::string& path, const EncoderTag& enc
   return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
 }
 
+Mp3Length Form1::MeasureMp3(const std::string& path) {
+  return vorelda::MeasureMp3(*NewMp3Files(), path);
+}
+
+HeaderResult Form1::CutMp3(const std::string& path, const EncoderTag& encoder, uint64_t keepFrames) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder, keepFrames);
+}
+
 }  // namespace vorelda

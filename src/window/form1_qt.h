@@ -52,6 +52,9 @@ class Form1 : public QWidget, public ControllerPlatform, public QueueWindow {
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
   HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
+  Mp3Length MeasureMp3(const std::string& path) override;
+  HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
+                      uint64_t keepFrames) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

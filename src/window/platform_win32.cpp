@@ -125,4 +125,12 @@ HeaderResult Win32Platform::AddInfoHeader(const std::string& path, const Encoder
   return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
 }
 
+Mp3Length Win32Platform::MeasureMp3(const std::string& path) {
+  return vorelda::MeasureMp3(*NewMp3Files(), path);
+}
+
+HeaderResult Win32Platform::CutMp3(const std::string& path, const EncoderTag& encoder, uint64_t keepFrames) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder, keepFrames);
+}
+
 }  // namespace vorelda

@@ -50,6 +50,28 @@ inline std::vector<std::string> EveryStatusText() {
        empty},
   };
   for (const auto& e : endings) texts.push_back(Controller::FinalStatus(false, e.run, e.output));
+  // What the encoder's warnings and the MP3's frames add, with the widest
+  // numbers they can hold.
+  auto judged = [](RunOutcome run, FileFacts file, double clip, uint64_t frames) {
+    RunOutput output;
+    output.file = file;
+    output.clipSeconds = clip;
+    if (frames > 0) output.mp3 = Mp3Length{true, frames, true, 8000, 576};
+    return JudgeRun(false, run, output).status;
+  };
+  RunOutcome exited = outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "");
+  RunOutcome said = exited;
+  said.words = "Cannot find codec for audio format 0x00000102.";
+  texts.push_back(judged(said, empty, 0, 0));
+  said.words = "moov atom not found";
+  texts.push_back(judged(said, empty, 0, 0));
+  said.words = "stream 1, offset 0x2749e: partial file";
+  texts.push_back(judged(said, filled, 0, 1388888));  // 99999.9 s, some 28 hours
+  said.words = "Audio format change detected!";
+  texts.push_back(judged(said, filled, 0, 0));
+  texts.push_back(judged(exited, filled, 999999, 1388888));
+  texts.push_back(judged(exited, filled, 99999, 1));
+  texts.push_back(judged(outcome(RunEnd::Stalled, ChildExit::Running, 0, ""), filled, 0, 0));
   texts.push_back(ClipRefusal({"a", "b", 1, "1", "0"}));
   texts.push_back(ClipRefusal({"a", "b", 1, "-1", "5"}));
   for (PathRefusal why :

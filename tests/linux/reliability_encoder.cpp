@@ -22,6 +22,9 @@
 //   hang        progress, the -o file and the closing summary, then silence
 //               for a minute, deaf to SIGTERM, as the real encoder spins
 //               after some clips
+//   clipspin    progress, then an MP3 of real frames (44.1 kHz) as long as
+//               the -endpos clip, then silence for a minute, deaf to SIGTERM,
+//               as the real encoder spins after some clips without a summary
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -172,6 +175,21 @@ int main(int argc, char** argv) {
     WriteFile(output, "ID3-stand-in-audio");
     SleepMs(200);  // the last line comes alone, as the last chunk
     Say(StatusLine(25, 100));
+    return 0;
+  }
+  if (mode == "clipspin") {
+    signal(SIGTERM, SIG_IGN);
+    double seconds = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+      if (std::strcmp(argv[i], "-endpos") == 0) seconds = std::atof(argv[i + 1]);
+    for (int frame = 1; frame <= 20; ++frame) Say(StatusLine(frame, 40 + frame));
+    // 128 kbit/s stereo frames of 1152 samples, 417 bytes each.
+    std::string frame(417, '\x11');
+    frame.replace(0, 4, "\xFF\xFB\x90\x64");
+    std::string mp3;
+    for (int made = 0; made * 1152.0 < seconds * 44100; ++made) mp3 += frame;
+    WriteFile(output, mp3);
+    SleepMs(60000);
     return 0;
   }
   if (mode == "hang") {

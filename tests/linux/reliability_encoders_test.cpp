@@ -128,23 +128,36 @@ TEST_F(Reliability, EncoderThatClosesItsOutputButLingersIsNotASuccess) {
   EXPECT_EQ(ReadFile(output), "partial");
 }
 
-TEST_F(Reliability, EncoderThatHangsAfterItsSummaryIsEnded) {
-  StandIn("hang");
-  std::string output = dir / "in.flv.mp3";
-  Fields(dir / "in.flv", output);
-  int ticks = 0;
-  QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-  ticker.start(100);
-  auto began = Clock::now();
-  EXPECT_EQ(Start(), kFailed + "mencoder完成后未退出");
-  double took = Seconds(Clock::now() - began);
-  RecordProperty("run_seconds", std::to_string(took));
-  EXPECT_GT(took, 4.5);
-  EXPECT_LT(took, 6.5);
-  EXPECT_GT(ticks, 30) << "the window was served while it waited";
-  EXPECT_TRUE(LiveChildren().empty()) << "the encoder is gone";
-  EXPECT_EQ(ReadFile(output), "ID3-stand-in-audio") << "its file stays";
+// Encoders that come to their end and then neither write nor exit: the one
+// that wrote its summary, and one that wrote a whole clip without one. Each
+// is ended five seconds after its last output, the window answering all
+// along, and the run is judged by the file it left: whole, so done.
+TEST_F(Reliability, EncoderThatHangsAtItsEndIsEndedAndJudgedByItsFile) {
+  const struct {
+    const char* mode;
+    bool clip;
+    size_t bytes;  // of the file once done: the clip gets its header
+  } cases[] = {{"hang", false, 18}, {"clipspin", true, 268 * 417 + 417}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    StandIn(c.mode);
+    std::string output = dir / "in.flv.mp3";
+    Fields(dir / "in.flv", output);
+    Clip(c.clip, "5", "7");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+    auto began = Clock::now();
+    EXPECT_EQ(Start(), "转换完成!!!");
+    double took = Seconds(Clock::now() - began);
+    RecordProperty(std::string(c.mode) + "_seconds", std::to_string(took));
+    EXPECT_GT(took, 4.5);
+    EXPECT_LT(took, 7.5);
+    EXPECT_GT(ticks, 30) << "the window was served while it waited";
+    EXPECT_TRUE(LiveChildren().empty()) << "the encoder is gone";
+    EXPECT_EQ(ReadFile(output).size(), c.bytes) << "its file stays, a clip with its header";
+  }
 }
 
 // ---------------------------------------------------------------------------

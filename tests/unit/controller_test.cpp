@@ -55,6 +55,14 @@ struct FakePlatform : ControllerPlatform {
     tags.push_back(encoder);
     return header;
   }
+  Mp3Length mp3;  // what every output holds; no frames unless a test says so
+  Mp3Length MeasureMp3(const std::string&) override { return mp3; }
+  std::vector<uint64_t> cuts;  // the frame counts the output was cut to
+  HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
+                      uint64_t keepFrames) override {
+    cuts.push_back(keepFrames);
+    return AddInfoHeader(path, encoder);
+  }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
@@ -386,6 +394,65 @@ TEST(Controller, EmptyOutputIsRefusedWithItsOwnReason) {
   EXPECT_EQ(p.Last(), "转换失败!!! 请设置输出mp3路径");
   EXPECT_EQ(p.children, 0);
   EXPECT_TRUE(p.busy.empty());
+}
+
+// A clip's MP3 of 77 frames (2 s at 44.1 kHz), for clips asked longer and
+// shorter: a longer file is cut to the clip, a shorter one says why.
+TEST(Controller, ClipFileCheckedAgainstItsLength) {
+  const struct {
+    const char* length;
+    uint64_t frames;
+    const char* status;
+    std::vector<uint64_t> cuts;
+    size_t headers;
+  } cases[] = {
+      {"2", 77, "转换完成!!!", {}, 1},
+      {"1", 77, "转换完成!!!", {39}, 1},
+      {"3", 77, "转换完成!!! 视频较短, 片段仅2.0秒", {}, 1},
+      {"5", 1, "转换失败!!! 开始时间超出视频长度", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    FakePlatform p;
+    p.mp3.readable = true;
+    p.mp3.onlyFrames = true;
+    p.mp3.frames = c.frames;
+    p.mp3.sampleRate = 44100;
+    p.mp3.samplesPerFrame = 1152;
+    p.script = [](FakeChild& child) { child.script = {Out("Audio stream: 1 kbit/s size: 500 bytes\n")}; };
+    Controller ctl(p);
+    ctl.Start(Job(1, "30", c.length));
+    EXPECT_EQ(p.Last(), c.status);
+    EXPECT_EQ(p.cuts, c.cuts);
+    EXPECT_EQ(p.headers.size(), c.headers);
+    ASSERT_FALSE(p.tips.empty());
+    if (!c.cuts.empty()) EXPECT_NE(p.tips.back().find("已截到片段长度"), std::string::npos);
+  }
+}
+
+// The encoder writes the whole clip, then neither writes nor exits: it is
+// ended, and its file is the run's result.
+TEST(Controller, AnEncoderSpinningAfterAWholeClipIsEndedAndTheClipKept) {
+  FakePlatform p;
+  p.mp3.readable = true;
+  p.mp3.onlyFrames = true;
+  p.mp3.frames = 268;  // 7 s at 44.1 kHz
+  p.mp3.sampleRate = 44100;
+  p.mp3.samplesPerFrame = 1152;
+  p.script = [](FakeChild& c) {
+    c.exit = {ChildExit::Running, 0};
+    c.idleSleepMs = 10;
+    c.script = {Out("Pos: 4.9s 121f (75%)\r")};
+    for (int i = 0; i < 1000; ++i) c.script.push_back(Quiet());
+  };
+  Controller ctl(p);
+  ctl.options.hungAfterEndMs = 200;
+  ctl.options.fileLookMs = 50;
+  ctl.Start(Job(1, "5", "7"));
+  EXPECT_EQ(ctl.LastRun().end, RunEnd::Hung);
+  EXPECT_EQ(p.Last(), "转换完成!!!");
+  EXPECT_EQ(p.headers.size(), 1u);
+  EXPECT_EQ(p.kills, std::vector<std::string>{"mencoder.exe"});
 }
 
 }  // namespace

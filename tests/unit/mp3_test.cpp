@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "mp3/crc16.h"
 #include "mp3/infoheader.h"
+#include "mp3/mp3length.h"
 #include "mp3/mp3frames.h"
 #include "mp3/xing.h"
 
@@ -347,6 +350,50 @@ TEST(AddInfoHeader, AnyFailureLeavesTheFileAsItWas) {
     std::string expected = c.bytes + fs.appendOnSecondOpen;
     EXPECT_TRUE(fs.files["a.mp3"] == expected) << "the file changed";
   }
+}
+
+// A clip the encoder wrote: 2 s asked, 77 frames of 44.1 kHz mono.
+TEST(ClipLength, RealClipMeasuredAndCutAtAFrameBoundary) {
+  std::ifstream in(std::string(VORELDA_FIXTURES) + "/mencoder-clip2s.mp3", std::ios::binary);
+  const std::string clip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(clip.size(), 24207u);
+  MemoryFiles fs;
+  fs.files["c.mp3"] = clip;
+  const Mp3Length length = MeasureMp3(fs, "c.mp3");
+  ASSERT_TRUE(length.readable);
+  EXPECT_EQ(length.frames, 77u);
+  EXPECT_EQ(length.sampleRate, 44100);
+  EXPECT_NEAR(length.Seconds(), 2.0114, 1e-3);
+  // Exact: the frames of 2 s are the frames it has; longer and shorter asks.
+  EXPECT_EQ(length.FramesFor(2), 77u);
+  EXPECT_EQ(length.FramesFor(1), 39u);
+  EXPECT_EQ(length.FramesFor(3), 115u);
+
+  // A file still being written ends inside a frame: that one is not counted.
+  fs.files["w.mp3"] = clip.substr(0, clip.size() - 100);
+  EXPECT_EQ(MeasureMp3(fs, "w.mp3").frames, 76u);
+  EXPECT_TRUE(MeasureMp3(fs, "w.mp3").onlyFrames);
+  fs.files["j.mp3"] = clip.substr(0, 1000) + std::string(5000, '\x55');
+  EXPECT_FALSE(MeasureMp3(fs, "j.mp3").onlyFrames) << "frames, then something else";
+
+  // Cut to 1 s: the first 39 frames as they were, behind a header that counts them.
+  ASSERT_EQ(AddInfoHeader(fs, "c.mp3", EncoderTag{}, 39), HeaderResult::Written);
+  ASSERT_EQ(fs.files.count("c.mp3.new"), 0u);
+  const std::string& cut = fs.files["c.mp3"];
+  const std::optional<FrameHeader> first =
+      ReadFrameHeader(reinterpret_cast<const uint8_t*>(cut.data()));
+  ASSERT_TRUE(first);
+  const size_t header = static_cast<size_t>(first->bytes);
+  FrameScanner kept;
+  kept.Feed(cut.data() + header, cut.size() - header);
+  StreamFacts facts;
+  ASSERT_EQ(kept.Finish(&facts), StreamVerdict::Clean);
+  EXPECT_EQ(facts.frames, 39u);
+  EXPECT_EQ(cut.substr(header), clip.substr(0, facts.bytes)) << "frames as the encoder wrote them";
+  const size_t tag = cut.find("Info") != std::string::npos ? cut.find("Info") : cut.find("Xing");
+  ASSERT_LT(tag, 64u);
+  EXPECT_EQ(Get32(cut, tag + 8), 39u) << "the header's frame count";
+  EXPECT_EQ(Get32(cut, tag + 12), cut.size()) << "the header's byte count";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -23,6 +25,10 @@ struct RecordingHost : RunHost {
   void ProcessEvents() override { ++events; }
   void SetStatus(const std::string& text) override { statuses.push_back(text); }
   bool AbortRequested() override { return abort; }
+  std::function<uint64_t()> bytes = [] { return uint64_t{0}; };  // the output file's size
+  double seconds = 0;                                           // the MP3's playing time
+  uint64_t OutputBytes() override { return bytes(); }
+  double OutputSeconds() override { return seconds; }
 };
 
 EncoderCommand Command() { return {"enc.exe x", {"enc", "x"}}; }
@@ -234,6 +240,45 @@ TEST(RunCmd, ChildThatNeitherWritesNorExitsAtItsEndIsLeft) {
     EXPECT_GE(took, std::chrono::milliseconds(200)) << c.name;
     EXPECT_LT(took, std::chrono::seconds(2)) << c.name;
     EXPECT_GT(host.events, 5) << c.name << ": the window was served while it waited";
+  }
+}
+
+// A child that stays silent and does not exit: once its clip's file holds
+// the clip, it is taken for spinning at its end; a file that neither grows
+// nor is talked about for stalledMs, for stuck.
+TEST(RunCmd, SilentChildJudgedByItsFile) {
+  const struct {
+    const char* name;
+    double clip;
+    double fileSeconds;
+    bool fileGrows;
+    long stalledMs;
+    RunEnd end;
+  } cases[] = {
+      {"the whole clip written", 7, 7.0008, false, 0, RunEnd::Hung},
+      {"a frame short of it is the encoder's rounding", 7, 6.95, false, 0, RunEnd::Hung},
+      {"the clip not written yet", 7, 3, false, 0, RunEnd::OutputEnded},
+      {"no clip: no file to judge by", 0, 7, false, 0, RunEnd::OutputEnded},
+      {"a file that does not grow", 0, 0, false, 300, RunEnd::Stalled},
+      {"a file that grows", 0, 0, true, 300, RunEnd::OutputEnded},
+  };
+  for (const auto& c : cases) {
+    FakeChild child;
+    child.exit = {ChildExit::Running, 0};
+    child.idleSleepMs = 10;
+    child.script.push_back(Out("Pos: 1.0s 25f (20%)\r"));
+    for (int i = 0; i < 80; ++i) child.script.push_back(Quiet());  // some 0.8 s
+    RecordingHost host;
+    host.seconds = c.fileSeconds;
+    uint64_t size = 0;
+    if (c.fileGrows) host.bytes = [&size] { return size += 100; };
+    RunOptions options;
+    options.clipSeconds = c.clip;
+    options.hungAfterEndMs = 200;
+    options.stalledMs = c.stalledMs;
+    options.fileLookMs = 50;
+    RunOutcome out = RunCmd(Command(), options, child, host);
+    EXPECT_EQ(out.end, c.end) << c.name;
   }
 }
 

@@ -13,7 +13,8 @@ function(vorelda_byte_list source target)
   file(CONFIGURE OUTPUT ${encoder_generated}/${target} CONTENT "${bytes}\n")
 endfunction()
 vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-transcript.txt encoder_transcript.inc)
-foreach(ending clip diskfull hang missing nosound notvideo readonly soundonly mp3)
+foreach(ending clip diskfull hang missing nosound notvideo readonly soundonly mp3
+               win32-opus win32-cutend win32-cutfront win32-change)
   vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-${ending}.txt transcript_${ending}.inc)
 endforeach()
 # The MP3 the encoder wrote in the mp3 ending, as recorded_mp3.inc.

@@ -29,6 +29,9 @@
 //                   bytes (default 1) fewer than its closing summary says.
 //   hang            the recorded output like replay, summary included, then
 //                   neither writes nor exits for a minute.
+//   clipspin        the recorded header and a few progress lines, then an
+//                   MP3 of real 44.1 kHz frames as long as the -endpos clip,
+//                   and neither writes nor exits for a minute (no summary).
 //   copy            opens the input with CreateFileA, as the real encoder
 //                   does, and writes its bytes to the output, with a few
 //                   progress lines and no summary; exit 0. An input it
@@ -52,6 +55,15 @@
 //                   summary; here it sleeps a minute, leaving 93600 bytes.
 //   mp3             a 2 s video: the file holds the real MP3 the encoder
 //                   wrote (fixtures/mencoder-mp3.mp3); exit 0.
+// and from the Windows encoder (fixtures/mencoder-win32-NAME.txt):
+//   opus            an MP4 with Opus sound, which it cannot decode: a 0-byte
+//                   file; exit 0.
+//   cutend          an MP4 cut short, its index at the end: "moov atom not
+//                   found"; exit 1, no output file.
+//   cutfront        an MP4 cut short, its index at the front: "partial file",
+//                   11.4 s of 20; exit 0.
+//   change          a transport stream whose sound changes rate and channels
+//                   midway: "Audio format change detected!"; exit 0.
 //
 // The other scenarios but fail and copy write the file named after -o, when the
 // command line has one: a few bytes at the start, the rest at the end. Where
@@ -112,6 +124,18 @@ const unsigned char kSoundOnlyBytes[] = {
 const unsigned char kSpinBytes[] = {
 #include "transcript_hang.inc"
 };
+const unsigned char kOpusBytes[] = {
+#include "transcript_win32-opus.inc"
+};
+const unsigned char kCutEndBytes[] = {
+#include "transcript_win32-cutend.inc"
+};
+const unsigned char kCutFrontBytes[] = {
+#include "transcript_win32-cutfront.inc"
+};
+const unsigned char kChangeBytes[] = {
+#include "transcript_win32-change.inc"
+};
 
 // How long the scenarios that hang stay, silent, before they exit.
 const DWORD kHangMs = 60000;
@@ -152,6 +176,10 @@ const Ending kEndings[] = {
     {"soundonly", VORELDA_BYTES(kSoundOnlyBytes), 1, Leaves::Nothing, 0},
     {"spin", VORELDA_BYTES(kSpinBytes), 0, Leaves::Fitted, 93600, true},
     {"mp3", VORELDA_BYTES(kMp3RunBytes), 0, Leaves::Mp3, 0},
+    {"opus", VORELDA_BYTES(kOpusBytes), 0, Leaves::Empty, 0},
+    {"cutend", VORELDA_BYTES(kCutEndBytes), 1, Leaves::Nothing, 0},
+    {"cutfront", VORELDA_BYTES(kCutFrontBytes), 0, Leaves::Summary, 0},
+    {"change", VORELDA_BYTES(kChangeBytes), 0, Leaves::Summary, 0},
 };
 #undef VORELDA_BYTES
 
@@ -248,6 +276,7 @@ void Err(const std::string& bytes) { Put(STD_ERROR_HANDLE, bytes); }
 struct Request {
   std::string input;
   std::string output;  // empty: no -o
+  double clipSeconds = 0;  // -endpos
 };
 
 Request ParseRequest(const std::vector<std::string>& args) {
@@ -256,8 +285,9 @@ Request ParseRequest(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "-o") {
       if (i + 1 < args.size()) r.output = args[++i];
-    } else if (a == "-oac" || a == "-ovc" || a == "-of" || a == "-ss" || a == "-endpos" ||
-               a == "-demuxer") {
+    } else if (a == "-endpos") {
+      if (i + 1 < args.size()) r.clipSeconds = std::atof(args[++i].c_str());
+    } else if (a == "-oac" || a == "-ovc" || a == "-of" || a == "-ss" || a == "-demuxer") {
       ++i;
     } else if (r.input.empty() && (a.empty() || a[0] != '-')) {
       r.input = a;
@@ -538,6 +568,18 @@ int main() {
   }
   if (ending) return ReplayEnding(*ending, &output);
   if (Is(scenario, "copy")) return Copy(copied, output);
+  if (Is(scenario, "clipspin")) {
+    Out(Header());
+    for (int frame = 1; frame <= 20; ++frame) Out(StatusLine(frame, 40 + frame));
+    // 128 kbit/s stereo frames of 1152 samples, 417 bytes each.
+    std::string frame(417, '\x11');
+    frame.replace(0, 4, "\xFF\xFB\x90\x64");
+    std::string mp3;
+    for (int made = 0; made * 1152.0 < request.clipSeconds * 44100; ++made) mp3 += frame;
+    output.WriteBytes(mp3);
+    Sleep(kHangMs);
+    return 0;
+  }
 
   // The scenarios that print the recorded summary leave a file of the size
   // it gives (short: that less N bytes); the others a few KiB.

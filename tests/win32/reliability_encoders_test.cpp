@@ -130,20 +130,27 @@ TEST_F(Reliability, EncoderThatClosesItsOutputButLingersIsAFailure) {
 }
 
 // Encoders that come to their end and neither write nor exit: the one that
-// wrote its summary, and the real encoder's spin at 99% of a transport-stream
-// clip. Each is ended five seconds after its last output, the window
-// answering all along, and its file stays.
+// wrote its summary, the real encoder's spin at 99% of a transport-stream
+// clip, and one that wrote a whole clip. Each is ended five seconds after
+// its last output, the window answering all along, and judged by its file:
+// whole (as the summary says, or the clip's length) is done; the spin's
+// file, no summary and no clean MP3, is not.
 TEST_F(Reliability, EncoderThatHangsAtItsEndIsEndedAfterFiveSeconds) {
   struct Case {
     const char* scenario;
-    size_t bytes;
-  } cases[] = {{"hang", 60140}, {"spin", 93600}};
+    bool clip;
+    const wchar_t* status;
+    size_t bytes;  // the file afterwards: a clean clip gets its header
+  } cases[] = {{"hang", false, L"转换完成!!!", 60140},
+               {"spin", false, L"转换失败!!! mencoder完成后未退出", 93600},
+               {"clipspin", true, L"转换完成!!!", 268 * 417 + 417}};
   ASSERT_TRUE(app_.Launch());
   std::wstring output = app_.File(L"in.flv.mp3");
   app_.SetPaths(app_.File(L"in.flv"), output);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
     app_.Use(Encoder::Fake, c.scenario);
+    app_.SetClip(c.clip, L"5", L"7");
     DWORD began = GetTickCount();
     app_.PostStart();
     ASSERT_TRUE(WaitFor([&] { return !app_.OwnEncoders().empty(); }, 60000));
@@ -160,7 +167,7 @@ TEST_F(Reliability, EncoderThatHangsAtItsEndIsEndedAfterFiveSeconds) {
     }
     DWORD took = GetTickCount() - began;
     RecordProperty(std::string(c.scenario) + "_ms", static_cast<int>(took));
-    EXPECT_EQ(app_.Status(), L"转换失败!!! mencoder完成后未退出") << Utf8(app_.Status());
+    EXPECT_EQ(app_.Status(), c.status) << Utf8(app_.Status());
     EXPECT_GT(took, 5000u);
     EXPECT_LT(took, 9000u) << "five seconds after a replay of about a second";
     EXPECT_GT(answered, 30u);
@@ -168,7 +175,7 @@ TEST_F(Reliability, EncoderThatHangsAtItsEndIsEndedAfterFiveSeconds) {
     EXPECT_TRUE(WaitFor([&] { return app_.OwnEncoders().empty(); }, 2000)) << "the encoder is gone";
     std::string bytes;
     EXPECT_TRUE(ReadBytes(output, &bytes));
-    EXPECT_EQ(bytes.size(), c.bytes) << "the file stays as the encoder left it";
+    EXPECT_EQ(bytes.size(), c.bytes) << "the file stays";
     TakeArgs();
   }
 }

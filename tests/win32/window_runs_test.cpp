@@ -134,6 +134,14 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
       {"missing", dir_ + L"\\in.flv", L"转换失败!!! 无法打开输入视频", {}},
       {"readonly", dir_ + L"\\in.flv", L"转换失败!!! 无法写入输出文件",
        {L"Failed to open v20.flv.mp3.\nCannot open output file 'v20.flv.mp3'.\nExiting..."}},
+      {"opus", dir_ + L"\\in.flv", L"转换失败!!! 不支持的音轨: Opus",
+       {L"Cannot find codec for audio format 0x7375704F."}},
+      {"cutend", dir_ + L"\\in.flv", L"转换失败!!! 文件不完整, 缺少索引",
+       {L"moov atom not found"}},
+      {"cutfront", dir_ + L"\\in.flv", L"转换完成!!! 视频不完整, 读出11.4秒",
+       {L"输入文件不完整", L"partial file"}},
+      {"change", dir_ + L"\\in.flv", L"转换失败!!! 音频格式中途改变, 后段有误",
+       {L"Audio format change detected!"}},
       {"fail", chinese, L"转换失败!!! 无法打开输入视频",
        {L"File not found: '" + chinese + L"'\nFailed to open " + chinese +
         L".\nCannot open file/device.\nExiting..."}},
@@ -161,6 +169,9 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
     EXPECT_EQ(text.find(L"Pos:"), std::wstring::npos) << "progress lines are left out";
     EXPECT_LE(std::count(text.begin(), text.end(), L'\n'), 9);
     if (c.input == chinese) ScreenshotWithTip(tip, L"-tooltip");
+    const std::string name = c.scenario;
+    if (name == "opus" || name == "cutend" || name == "cutfront" || name == "change")
+      ScreenshotWithTip(tip, L"-" + std::wstring(name.begin(), name.end()));
   }
 
   // A new run clears the last one's words: nothing to show while it goes.

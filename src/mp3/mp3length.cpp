@@ -1,0 +1,44 @@
+#include "mp3/mp3length.h"
+
+#include <cmath>
+#include <vector>
+
+#include "mp3/mp3frames.h"
+
+namespace vorelda {
+
+double Mp3Length::Seconds() const {
+  if (sampleRate <= 0) return 0;
+  return static_cast<double>(frames) * samplesPerFrame / sampleRate;
+}
+
+uint64_t Mp3Length::FramesFor(double seconds) const {
+  if (sampleRate <= 0 || samplesPerFrame <= 0 || !(seconds > 0)) return 0;
+  // A hair under a whole frame counts as reaching it: 7 s at 44.1 kHz is
+  // 267.97 frames, which the encoder writes as 268.
+  return static_cast<uint64_t>(std::ceil(seconds * sampleRate / samplesPerFrame - 1e-6));
+}
+
+Mp3Length MeasureMp3(Mp3Files& files, const std::string& path) {
+  Mp3Length length;
+  std::unique_ptr<ByteReader> in = files.Open(path);
+  if (!in) return length;
+  FrameScanner scanner;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const long n = in->Read(buffer.data(), static_cast<long>(buffer.size()));
+    if (n < 0) return length;
+    if (n == 0) break;
+    scanner.Feed(buffer.data(), static_cast<size_t>(n));
+  }
+  length.readable = true;
+  length.frames = scanner.WholeFrames();
+  length.onlyFrames = !scanner.MetOther();
+  if (length.frames > 0) {
+    length.sampleRate = scanner.First().sampleRate;
+    length.samplesPerFrame = scanner.First().samples;
+  }
+  return length;
+}
+
+}  // namespace vorelda
