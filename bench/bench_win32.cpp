@@ -197,6 +197,7 @@ const char* EndName(vorelda::RunEnd end) {
     case vorelda::RunEnd::Aborted: return "aborted";
     case vorelda::RunEnd::TimedOut: return "timed-out";
     case vorelda::RunEnd::Hung: return "hung";
+    case vorelda::RunEnd::Stalled: return "stalled";
   }
   return "?";
 }
