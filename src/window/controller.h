@@ -8,13 +8,13 @@
 
 #include "encoder/child.h"
 #include "encoder/cmdline.h"
-#include "mp3/infoheader.h"
-#include "mp3/mp3length.h"
-#include "window/judge.h"
 #include "encoder/lastwords.h"
 #include "encoder/locate.h"
 #include "encoder/paths.h"
 #include "encoder/runcmd.h"
+#include "mp3/infoheader.h"
+#include "mp3/mp3length.h"
+#include "window/judge.h"
 
 namespace vorelda {
 

@@ -13,7 +13,7 @@ struct PathCase {
   const char* name;
   std::wstring fileName;  // in the scratch folder; empty: both fields empty
   const char* scenario;
-  enum { Done, DoneByShortForms, Failed, DoneOrFailed } expect;
+  enum { Done, DoneByShortForms, Failed, DoneOrFailed, Refused } expect;
   std::wstring status;    // the exact status, when it matters
 };
 
@@ -30,7 +30,8 @@ TEST_F(Reliability, InputPaths) {
       {"beyond MAX_PATH", deep + L"\\" + std::wstring(240, L'w') + L".flv", "nul",
        PathCase::DoneOrFailed, L""},
       {"input vanished", L"gone.flv", "fail", PathCase::Failed, L"转换失败!!! 无法打开输入视频"},
-      {"empty fields", L"", "nul", PathCase::Failed, L"转换失败!!! 没有生成输出文件"},
+      // An output nobody chose: the run says to set it and starts nothing.
+      {"empty fields", L"", "nul", PathCase::Refused, L"转换失败!!! 请设置输出mp3路径"},
   };
   CreateDirectoryW(app_.File(deep).c_str(), nullptr);
   ASSERT_TRUE(app_.Launch());
@@ -69,6 +70,10 @@ TEST_F(Reliability, InputPaths) {
             << Utf8(status);
         EXPECT_EQ(args, ToAnsiBytes(Expected(app_, L"", input, output)));
         EXPECT_EQ(status == kDone, Exists(output));
+        break;
+      case PathCase::Refused:
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(args, "") << "the encoder was started";
         break;
     }
     std::vector<DWORD> own = app_.OwnEncoders();
