@@ -1,5 +1,4 @@
-// Where the encoder is, what became of the output file, and the first bytes
-// of the input.
+// Where the encoder is, and what became of the output file.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +26,5 @@ EncoderLocation LocateEncoder();
 
 // Whether a file exists, and how many bytes it holds; the file is not opened.
 FileFacts ProbeFile(const std::string& path);
-
-// The first bytes of a regular file, at most maxBytes; empty when it cannot
-// be read.
-std::string ReadHead(const std::string& path, size_t maxBytes);
 
 }  // namespace vorelda

@@ -1,8 +1,6 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "encoder/locate.h"
@@ -63,27 +61,6 @@ FileFacts ProbeFile(const std::string& path) {
   facts.bytes = static_cast<uint64_t>(st.st_size);
   facts.state = facts.bytes > 0 ? FileState::HasData : FileState::Empty;
   return facts;
-}
-
-std::string ReadHead(const std::string& path, size_t maxBytes) {
-  // Not blocking: a named pipe given as the input must not stall the window.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return {};
-  std::string head;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    head.resize(maxBytes);
-    size_t got = 0;
-    while (got < maxBytes) {
-      ssize_t n = read(fd, &head[got], maxBytes - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    head.resize(got);
-  }
-  close(fd);
-  return head;
 }
 
 }  // namespace vorelda

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "encoder/locate.h"
-#include "system/handle_win32.h"
 #include "system/text_win32.h"
 
 namespace vorelda {
@@ -44,26 +43,6 @@ FileFacts ProbeFile(const std::string& path) {
   facts.bytes = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   facts.state = facts.bytes > 0 ? FileState::HasData : FileState::Empty;
   return facts;
-}
-
-std::string ReadHead(const std::string& path, size_t maxBytes) {
-  if (path.empty()) return {};
-  // Shared in every way, so that a file another program is still writing,
-  // or about to rename, can be looked at.
-  ScopedHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid() || GetFileType(file.Get()) != FILE_TYPE_DISK) return {};
-  std::string head(maxBytes, '\0');
-  size_t got = 0;
-  while (got < maxBytes) {
-    DWORD n = 0;
-    if (!ReadFile(file.Get(), &head[got], static_cast<DWORD>(maxBytes - got), &n, nullptr) || n == 0)
-      break;
-    got += n;
-  }
-  head.resize(got);
-  return head;
 }
 
 }  // namespace vorelda

@@ -406,20 +406,6 @@ TEST_F(EncoderRun, LocatesTheEncoderAndProbesFilesWithoutOpeningThem) {
   EXPECT_EQ(ProbeFile(dir / "data").state, FileState::HasData);
 }
 
-TEST_F(EncoderRun, ReadsTheHeadOfRegularFilesOnly) {
-  { std::ofstream(dir / "big") << std::string(10000, 'a') + "b"; }
-  std::filesystem::create_directory(dir / "folder");
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(ReadHead(dir / "big", 8192), std::string(8192, 'a'));
-  EXPECT_EQ(ReadHead(dir / "big", 20000).size(), 10001u);
-  EXPECT_EQ(ReadHead(dir / "none", 8192), "");
-  EXPECT_EQ(ReadHead(dir / "folder", 8192), "");
-  // A named pipe with no writer would block a reader: it is not waited for.
-  auto began = std::chrono::steady_clock::now();
-  EXPECT_EQ(ReadHead(dir / "fifo", 8192), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
-}
-
 TEST(EncoderDecode, InvalidUtf8IsReplaced) {
   auto child = NewChild();
   const std::string fffd = "\xEF\xBF\xBD";
