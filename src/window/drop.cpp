@@ -10,10 +10,4 @@ std::vector<std::string> DroppedInputs(const std::vector<DropItem>& items) {
   return inputs;
 }
 
-std::optional<std::string> DroppedInput(const std::vector<DropItem>& items) {
-  std::vector<std::string> inputs = DroppedInputs(items);
-  if (inputs.empty()) return std::nullopt;
-  return inputs.front();
-}
-
 }  // namespace vorelda

@@ -1,7 +1,6 @@
 // What a drop from the file manager gives the main window.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,5 @@ struct DropItem {
 // missing and remote names are left out. None when the drop holds no file;
 // the window then keeps its fields.
 std::vector<std::string> DroppedInputs(const std::vector<DropItem>& items);
-
-// The first of them, which the input field shows.
-std::optional<std::string> DroppedInput(const std::vector<DropItem>& items);
 
 }  // namespace vorelda

@@ -6,27 +6,6 @@
 namespace vorelda {
 namespace {
 
-struct DropCase {
-  const char* what;
-  std::vector<DropItem> items;
-  std::optional<std::string> input;
-};
-
-TEST(DroppedInput, TakesTheFirstFileAndNothingElse) {
-  const DropCase cases[] = {
-      {"one file", {{"/v/a.flv", true}}, "/v/a.flv"},
-      {"several files: the first", {{"/v/a.flv", true}, {"/v/b.flv", true}}, "/v/a.flv"},
-      {"a folder", {{"/v", false}}, std::nullopt},
-      {"a folder, then a file", {{"/v", false}, {"/v/b.flv", true}}, "/v/b.flv"},
-      {"nothing", {}, std::nullopt},
-      {"an empty name", {{"", true}}, std::nullopt},
-      {"a Chinese name with blanks", {{"/视频/我的 片.flv", true}}, "/视频/我的 片.flv"},
-  };
-  for (const DropCase& c : cases) {
-    EXPECT_EQ(DroppedInput(c.items), c.input) << c.what;
-  }
-}
-
 TEST(DroppedInputs, TakesEveryFileInOrder) {
   const struct {
     const char* what;
@@ -37,7 +16,12 @@ TEST(DroppedInputs, TakesEveryFileInOrder) {
        {"/v/c.flv", "/v/a.flv", "/v/b.flv"}},
       {"folders and empty names left out", {{"/v", false}, {"/v/a.flv", true}, {"", true}, {"/v/b.flv", true}},
        {"/v/a.flv", "/v/b.flv"}},
-      {"nothing", {{"/v", false}}, {}},
+      {"one file", {{"/v/a.flv", true}}, {"/v/a.flv"}},
+      {"a folder, then a file", {{"/v", false}, {"/v/b.flv", true}}, {"/v/b.flv"}},
+      {"a folder alone", {{"/v", false}}, {}},
+      {"nothing", {}, {}},
+      {"an empty name alone", {{"", true}}, {}},
+      {"a Chinese name with blanks", {{"/视频/我的 片.flv", true}}, {"/视频/我的 片.flv"}},
   };
   for (const auto& c : cases) EXPECT_EQ(DroppedInputs(c.items), c.inputs) << c.what;
 }
