@@ -23,12 +23,6 @@ class HostAdapter : public RunHost {
   const std::string& output_;
 };
 
-std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
-
-// Reasons a refused start shares with the encoder's own words.
-const char kInputUnreadable[] = "无法打开输入视频";
-const char kOutputUnwritable[] = "无法写入输出文件";
-
 // What the MP3's header can say about the encoder: the encoder's sound goes
 // through the LAME library (3.100 in the encoders the tool is built and
 // tested with), which starts the sound 576 samples into the stream. The
@@ -55,15 +49,15 @@ RunOptions DefaultStartOptions() {
 std::string ClipRefusal(const EncoderJob& job) {
   if (job.clipMode == 0) return {};
   double length = ReadNumber(job.lengthText);
-  if (!std::isfinite(length) || length <= 0) return Failed("截取长度须大于0秒");
+  if (!std::isfinite(length) || length <= 0) return FailedStatus("截取长度须大于0秒");
   double start = ReadNumber(job.startText);
-  if (!std::isfinite(start) || start < 0) return Failed("开始时间不能小于0秒");
+  if (!std::isfinite(start) || start < 0) return FailedStatus("开始时间不能小于0秒");
   return {};
 }
 
 std::string OutputRefusal(const EncoderJob& job) {
   if (!job.output.empty()) return {};
-  return Failed("请设置输出mp3路径");
+  return FailedStatus("请设置输出mp3路径");
 }
 
 std::string PathRefusalStatus(PathRefusal why) {
@@ -71,11 +65,11 @@ std::string PathRefusalStatus(PathRefusal why) {
     case PathRefusal::None:
       break;
     case PathRefusal::NoShortName:
-      return Failed("文件名含特殊字符, 请改名");
+      return FailedStatus("文件名含特殊字符, 请改名");
     case PathRefusal::InputMissing:
-      return Failed(kInputUnreadable);
+      return FailedStatus(kReasonInputUnreadable);
     case PathRefusal::OutputUnwritable:
-      return Failed(kOutputUnwritable);
+      return FailedStatus(kReasonOutputUnwritable);
   }
   return {};
 }

@@ -10,7 +10,6 @@
 namespace vorelda {
 namespace {
 
-std::string Failed(const std::string& reason) { return std::string(kStatusFailed) + " " + reason; }
 std::string Done(const std::string& remark) { return std::string(kStatusDone) + " " + remark; }
 
 // Seconds to a tenth: "7.0".
@@ -26,7 +25,7 @@ constexpr double kNothingSeconds = 0.5;
 
 Judgement Fail(const std::string& reason, const EncoderWords& words = {}) {
   Judgement j;
-  j.status = Failed(reason);
+  j.status = FailedStatus(reason);
   j.evidence = words.evidence;
   return j;
 }
@@ -85,6 +84,10 @@ Judgement Finished(const RunOutput& output, const EncoderWords& words, const std
 
 }  // namespace
 
+std::string FailedStatus(const std::string& reason) {
+  return std::string(kStatusFailed) + " " + reason;
+}
+
 Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output) {
   if (aborted) {
     Judgement j;
@@ -128,10 +131,10 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
     // The encoder's own words say what the person can do about it. The
     // output's is checked first: on a failed output it also says it could
     // not open a file.
-    if (words.outputUnwritable) return Fail("无法写入输出文件", words);
+    if (words.outputUnwritable) return Fail(kReasonOutputUnwritable, words);
     if (words.damaged) return Fail("文件不完整, 缺少索引", words);
     if (words.unknownFormat) return Fail("无法识别的视频格式", words);
-    if (words.inputUnreadable) return Fail("无法打开输入视频", words);
+    if (words.inputUnreadable) return Fail(kReasonInputUnreadable, words);
     if (words.noVideo) return Fail("文件没有视频流, 无法转换", words);
     return Fail("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")", words);
   }

@@ -17,6 +17,13 @@ inline constexpr const char* kStatusDone = "转换完成!!!";
 inline constexpr const char* kStatusAborted = "转换中止!!!";
 inline constexpr const char* kStatusFailed = "转换失败!!!";
 
+// A failure's status text: kStatusFailed, a blank and the reason.
+std::string FailedStatus(const std::string& reason);
+
+// Reasons a refused start shares with the encoder's own words.
+inline constexpr const char* kReasonInputUnreadable = "无法打开输入视频";
+inline constexpr const char* kReasonOutputUnwritable = "无法写入输出文件";
+
 // The silence, with a file that does not grow, after which a running
 // encoder is taken for stuck. An encoder that cannot seek in its input
 // reads up to a clip's start without a word, at the disk's pace: a 4 GiB
