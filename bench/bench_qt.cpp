@@ -134,10 +134,10 @@ class BenchForm : public vorelda::Form1 {
     return where;
   }
 
-  vorelda::HeaderResult AddInfoHeader(const std::string& path,
-                                      const vorelda::EncoderTag& encoder) override {
+  vorelda::HeaderResult AddInfoHeader(const std::string& path, const vorelda::EncoderTag& encoder,
+                                      uint64_t keepFrames) override {
     Clock::time_point t0 = Clock::now();
-    headerResult = Form1::AddInfoHeader(path, encoder);
+    headerResult = Form1::AddInfoHeader(path, encoder, keepFrames);
     headerSeconds = Seconds(Clock::now() - t0);
     return headerResult;
   }

@@ -21,9 +21,12 @@ enum class HeaderResult {
   ReplaceFailed,
 };
 
+// Every frame of the stream.
+inline constexpr uint64_t kAllFrames = UINT64_MAX;
+
 // With keepFrames, only the first keepFrames frames stay: the new file ends
 // at that frame boundary, and its header counts them alone.
 HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const EncoderTag& encoder,
-                           uint64_t keepFrames = UINT64_MAX);
+                           uint64_t keepFrames = kAllFrames);
 
 }  // namespace vorelda

@@ -146,12 +146,9 @@ void Controller::Start(const EncoderJob& job) {
   // A finished MP3 gets its header, and a clip longer than asked is cut to
   // it; that either could not be done is no failure of the run, which keeps
   // its status.
-  if (judged.done) {
-    if (judged.keepFrames > 0)
-      platform_.CutMp3(job.output, EncoderTagOfRun(), judged.keepFrames);
-    else
-      platform_.AddInfoHeader(job.output, EncoderTagOfRun());
-  }
+  if (judged.done)
+    platform_.AddInfoHeader(job.output, EncoderTagOfRun(),
+                            judged.keepFrames > 0 ? judged.keepFrames : kAllFrames);
   platform_.SetStatus(judged.status);
   // The encoder's words name the paths it was given: show the real names.
   platform_.SetStatusTip(RealNames(RunTip(judged, last_, kTipLines), carried));

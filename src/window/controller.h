@@ -39,13 +39,12 @@ class ControllerPlatform {
   // How paths reach the encoder; unless the platform says otherwise, every
   // path passes as it is.
   virtual FileNames& Names() { return PassThroughNames(); }
-  // Gives a finished MP3 the header players read its length from.
-  virtual HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) = 0;
+  // Gives a finished MP3 the header players read its length from, keeping
+  // its first keepFrames frames (kAllFrames: all of them).
+  virtual HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder,
+                                     uint64_t keepFrames) = 0;
   // The whole frames of an MP3, also of one still being written.
   virtual Mp3Length MeasureMp3(const std::string& path) = 0;
-  // Cuts a finished MP3 to its first keepFrames frames and gives it its header.
-  virtual HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
-                              uint64_t keepFrames) = 0;
 };
 
 // The run Start asks for: 256-byte chunks, no time limit, only a tail and

@@ -252,16 +252,13 @@ EncoderLocation Form1::Encoder() { return LocateEncoder(); }
 
 FileFacts Form1::OutputFile(const std::string& path) { return ProbeFile(path); }
 
-HeaderResult Form1::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
-  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
+HeaderResult Form1::AddInfoHeader(const std::string& path, const EncoderTag& encoder,
+                                  uint64_t keepFrames) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder, keepFrames);
 }
 
 Mp3Length Form1::MeasureMp3(const std::string& path) {
   return vorelda::MeasureMp3(*NewMp3Files(), path);
-}
-
-HeaderResult Form1::CutMp3(const std::string& path, const EncoderTag& encoder, uint64_t keepFrames) {
-  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder, keepFrames);
 }
 
 }  // namespace vorelda

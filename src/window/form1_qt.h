@@ -51,10 +51,9 @@ class Form1 : public QWidget, public ControllerPlatform, public QueueWindow {
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
-  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder,
+                             uint64_t keepFrames) override;
   Mp3Length MeasureMp3(const std::string& path) override;
-  HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
-                      uint64_t keepFrames) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -121,16 +121,13 @@ EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
 FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
 
 FileNames& Win32Platform::Names() { return Win32FileNames(); }
-HeaderResult Win32Platform::AddInfoHeader(const std::string& path, const EncoderTag& encoder) {
-  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder);
+HeaderResult Win32Platform::AddInfoHeader(const std::string& path, const EncoderTag& encoder,
+                                          uint64_t keepFrames) {
+  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder, keepFrames);
 }
 
 Mp3Length Win32Platform::MeasureMp3(const std::string& path) {
   return vorelda::MeasureMp3(*NewMp3Files(), path);
-}
-
-HeaderResult Win32Platform::CutMp3(const std::string& path, const EncoderTag& encoder, uint64_t keepFrames) {
-  return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder, keepFrames);
 }
 
 }  // namespace vorelda

@@ -38,10 +38,9 @@ class Win32Platform : public ControllerPlatform {
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
   FileNames& Names() override;
-  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override;
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder,
+                             uint64_t keepFrames) override;
   Mp3Length MeasureMp3(const std::string& path) override;
-  HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
-                      uint64_t keepFrames) override;
 
   // ProcessEvents may take a WM_QUIT off the queue during a run; this puts
   // it back once the run is over, so the program's own loop still ends.

@@ -50,19 +50,16 @@ struct FakePlatform : ControllerPlatform {
   EncoderLocation Encoder() override { return {"C:\\t", "/opt/t/mencoder", "mencoder.exe"}; }
   FileFacts OutputFile(const std::string&) override { return output; }
   FileNames& Names() override { return names ? *names : PassThroughNames(); }
-  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder) override {
+  std::vector<uint64_t> cuts;  // the frame counts the output was cut to
+  HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder,
+                             uint64_t keepFrames) override {
+    if (keepFrames != kAllFrames) cuts.push_back(keepFrames);
     headers.push_back(path);
     tags.push_back(encoder);
     return header;
   }
   Mp3Length mp3;  // what every output holds; no frames unless a test says so
   Mp3Length MeasureMp3(const std::string&) override { return mp3; }
-  std::vector<uint64_t> cuts;  // the frame counts the output was cut to
-  HeaderResult CutMp3(const std::string& path, const EncoderTag& encoder,
-                      uint64_t keepFrames) override {
-    cuts.push_back(keepFrames);
-    return AddInfoHeader(path, encoder);
-  }
 
   struct RecordingChild : FakeChild {
     explicit RecordingChild(FakePlatform& p) : platform(p) {}
