@@ -27,12 +27,22 @@ const wchar_t kBoxTitle[] = L"Vorelda wait test";
 // The window's side of the run, served by the program's own pump.
 class PumpHost : public RunHost {
  public:
-  void ProcessEvents() override { platform_.ProcessEvents(); }
+  void ProcessEvents() override {
+    platform_.ProcessEvents();
+    if (boxWindow_) {
+      PostMessageW(boxWindow_, kOpenBox, 0, 0);
+      boxWindow_ = nullptr;
+    }
+  }
   void SetStatus(const std::string&) override {}
   bool AbortRequested() override { return false; }
 
+  // Asks `hwnd` to open its box in the pump after the one running now.
+  void OpenBoxInTheNextPump(HWND hwnd) { boxWindow_ = hwnd; }
+
  private:
   Win32Platform platform_;
+  HWND boxWindow_ = nullptr;
 };
 
 double CpuSeconds() {
@@ -56,10 +66,12 @@ BOOL CALLBACK PressOk(HWND hwnd, LPARAM) {
 
 // A window that opens a message box when asked, and while the box's own
 // message loop runs, looks at the child every 50 ms: the box closes once a
-// read has been done in it, or after 20 s.
+// read has been done in it, or after 20 s. A slow start of the child under
+// load can bring its first line into the box before the run has taken it;
+// the box then closes and opens again in the pump after that line's read.
 class BoxWindow {
  public:
-  explicit BoxWindow(Child& child) : child_(child) {
+  BoxWindow(Child& child, PumpHost& host) : child_(child), host_(host) {
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof(wc));
     wc.lpfnWndProc = &BoxWindow::Proc;
@@ -89,6 +101,13 @@ class BoxWindow {
       SetTimer(hwnd, kLookTimer, 50, nullptr);
       MessageBoxW(hwnd, L"running", kBoxTitle, MB_OK);
       KillTimer(hwnd, kLookTimer);
+      if (self->early_) {
+        ++self->retries_;
+        self->early_ = false;
+        self->looks_ = 0;
+        self->host_.OpenBoxInTheNextPump(hwnd);
+        return 0;
+      }
       self->closed = true;
       return 0;
     }
@@ -100,9 +119,15 @@ class BoxWindow {
   }
 
   void Look() {
+    if (early_) return;  // the box is closing, to open again
     const WaitStatus now = child_.Wait(0);
     if (looks_++ == 0) {
       idleAtFirst = now == WaitStatus::Idle && child_.Status(0).kind == ChildExit::Running;
+      if (now == WaitStatus::Readable && retries_ < 3) {
+        early_ = true;  // the child's first line, not yet taken by the run
+        EnumThreadWindows(GetCurrentThreadId(), PressOk, 0);
+        return;
+      }
     } else if (now == WaitStatus::Readable) {
       doneInBox = true;
     }
@@ -111,9 +136,12 @@ class BoxWindow {
   }
 
   Child& child_;
+  PumpHost& host_;
   HWND hwnd_ = nullptr;
   DWORD started_ = 0;
   int looks_ = 0;
+  bool early_ = false;
+  int retries_ = 0;
 };
 
 class WaitTest : public ::testing::Test {
@@ -143,7 +171,7 @@ class WaitTest : public ::testing::Test {
 // run, back from the box, collects it.
 TEST_F(WaitTest, ReadIsDoneWhileAMessageBoxIsOpen) {
   std::unique_ptr<Child> child = NewChild();
-  BoxWindow window(*child);
+  BoxWindow window(*child, host_);
   ASSERT_NE(window.Handle(), nullptr);
   PostMessageW(window.Handle(), kOpenBox, 0, 0);
 
