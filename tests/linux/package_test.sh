@@ -31,6 +31,19 @@ app=org.vorelda.vorelda
 # platform), with the environment given (NAME=VALUE...), and waits for its
 # window to show: sets pid and window (empty if none came).
 start_window() {
+  # With two test suites sharing the display's server, a connection is now
+  # and then refused: the program then ends at once, and is started again.
+  local try
+  for try in 1 2 3; do
+    start_window_once "$@"
+    [ -n "$window" ] && return
+    grep -q 'could not connect to display' "$work/out" || return
+    echo "the display refused the program (try $try); starting it again"
+    sleep 1
+  done
+}
+
+start_window_once() {
   env QT_QPA_PLATFORM=xcb HOME="$work/home" "$@" "$work/root/usr/bin/vorelda" >"$work/out" 2>&1 &
   pid=$!
   window=
