@@ -19,10 +19,14 @@ struct FileFacts {
   uint64_t bytes = 0;
 };
 
-// The encoder beside the running program. On POSIX, when there is none
-// beside it, the one in ../lib/vorelda from the program's folder (the
-// installed layout), else the one on PATH.
+// The encoder of the running program: LocateEncoderFor its folder.
 EncoderLocation LocateEncoder();
+
+// The encoder of a program in `programFolder`. On Windows the one beside it.
+// On POSIX the package's own in ../lib/vorelda first (an installed program's
+// folder is the system's bin, which may hold another mencoder), then one
+// beside it (a build tree, an unpacked folder), else the one on PATH.
+EncoderLocation LocateEncoderFor(const std::string& programFolder);
 
 // Whether a file exists, and how many bytes it holds; the file is not opened.
 FileFacts ProbeFile(const std::string& path);

@@ -32,17 +32,19 @@ bool IsExecutableFile(const std::string& path) {
 
 }  // namespace
 
-EncoderLocation LocateEncoder() {
+EncoderLocation LocateEncoder() { return LocateEncoderFor(FolderOf(SelfPath())); }
+
+EncoderLocation LocateEncoderFor(const std::string& programFolder) {
   EncoderLocation where;
-  where.programFolder = FolderOf(SelfPath());
+  where.programFolder = programFolder;
   where.imageName = "mencoder";
 
-  // The project's own encoder: beside the program (a build tree, an unpacked
-  // folder), then where the package keeps it (bin/../lib/vorelda), so a
-  // tree moved elsewhere still finds its own; else the one on PATH.
+  // The package keeps its encoder in bin/../lib/vorelda, and a tree moved
+  // elsewhere still finds it there. It comes before the folder's own, which
+  // for an installed program is /usr/bin and may hold Debian's mencoder.
   const std::string candidates[] = {
-      where.programFolder + "/mencoder",
-      FolderOf(where.programFolder) + "/lib/vorelda/mencoder",
+      FolderOf(programFolder) + "/lib/vorelda/mencoder",
+      programFolder + "/mencoder",
   };
   where.encoderPath = "mencoder";
   for (const std::string& path : candidates) {

@@ -26,9 +26,13 @@ std::wstring ModulePath() {
 EncoderLocation LocateEncoder() {
   std::string path = Narrow(ModulePath());
   size_t slash = path.find_last_of("\\/");
+  return LocateEncoderFor(slash == std::string::npos ? std::string() : path.substr(0, slash));
+}
+
+EncoderLocation LocateEncoderFor(const std::string& programFolder) {
   EncoderLocation where;
-  where.programFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  where.encoderPath = where.programFolder + "\\mencoder.exe";
+  where.programFolder = programFolder;
+  where.encoderPath = programFolder + "\\mencoder.exe";
   where.imageName = "mencoder.exe";
   return where;
 }

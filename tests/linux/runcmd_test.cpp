@@ -406,6 +406,43 @@ TEST_F(EncoderRun, LocatesTheEncoderAndProbesFilesWithoutOpeningThem) {
   EXPECT_EQ(ProbeFile(dir / "data").state, FileState::HasData);
 }
 
+// An installed program lives in /usr/bin, where Debian's mencoder may be
+// too: the package's own encoder wins over it.
+TEST(EncoderLocate, ThePackagesOwnEncoderComesFirst) {
+  struct Case {
+    const char* name;
+    bool inLib;     // usr/lib/vorelda/mencoder, executable
+    bool beside;    // usr/bin/mencoder, executable
+    bool plainLib;  // usr/lib/vorelda/mencoder, not executable
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"both", true, true, false, "usr/lib/vorelda/mencoder"},
+      {"only the package's", true, false, false, "usr/lib/vorelda/mencoder"},
+      {"only beside (a build tree)", false, true, false, "usr/bin/mencoder"},
+      {"the package's not executable", false, true, true, "usr/bin/mencoder"},
+      {"none", false, false, false, "mencoder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string root = dir.path() + "/";
+    std::filesystem::create_directories(root + "usr/bin");
+    std::filesystem::create_directories(root + "usr/lib/vorelda");
+    auto make = [&](const std::string& path, mode_t mode) {
+      { std::ofstream(root + path) << "#!/bin/sh\n"; }
+      chmod((root + path).c_str(), mode);
+    };
+    if (c.inLib || c.plainLib) make("usr/lib/vorelda/mencoder", c.inLib ? 0755 : 0644);
+    if (c.beside) make("usr/bin/mencoder", 0755);
+
+    EncoderLocation where = LocateEncoderFor(root + "usr/bin");
+    const std::string expected = std::string(c.expected) == "mencoder" ? "mencoder" : root + c.expected;
+    EXPECT_EQ(where.encoderPath, expected);
+    EXPECT_EQ(where.programFolder, root + "usr/bin");
+  }
+}
+
 TEST(EncoderDecode, InvalidUtf8IsReplaced) {
   auto child = NewChild();
   const std::string fffd = "\xEF\xBF\xBD";
