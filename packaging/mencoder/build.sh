@@ -3,8 +3,7 @@
 # machine and target, and prints the folder that holds it:
 #   build.sh win32   mencoder.exe for 32-bit Windows: MPlayer, FFmpeg and LAME
 #                    built static with mingw-w64, FFmpeg's and LAME's
-#                    assembly in, chosen at run time by the CPU; LAME twice,
-#                    for the x87 FPU and for SSE2 (lame-dispatch.sh)
+#                    assembly in, chosen at run time by the CPU
 #   build.sh linux   mencoder for this Debian machine, linked against Debian's
 #                    own FFmpeg and LAME libraries (their security updates
 #                    reach it; the .deb's dependencies follow from them)
@@ -62,13 +61,9 @@ bsfs="h264_mp4toannexb hevc_mp4toannexb aac_adtstoasc mpeg4_unpack_bframes vp9_s
 
 # LAME's configure sets no optimisation for this compiler: without -O2 (what
 # Debian builds it with) the MP3 encoding, most of a conversion's time, runs
-# four times slower. Its floating point is most of what remains: with the
-# x87 FPU it runs at about half the speed it has with SSE2, which not every
-# 32-bit x86 CPU has, so it is built both ways and picked at run time.
+# four times slower.
 lame_options=(--host=$host --enable-static --disable-shared --disable-frontend
-  --disable-gtktest --disable-decoder --enable-nasm)
-lame_cflags_x87=-O2
-lame_cflags_sse2="-O2 -msse2 -mfpmath=sse"
+  --disable-gtktest --disable-decoder --enable-nasm CFLAGS=-O2)
 ffmpeg_options=(--enable-cross-compile --target-os=mingw32 --arch=x86 --cross-prefix=$host-
   --pkg-config=pkg-config --enable-static --disable-shared --disable-everything
   --disable-autodetect --disable-programs --disable-doc --disable-network --disable-avdevice
@@ -104,8 +99,7 @@ mencoder_linux_options=(--enable-mp3lame --disable-termcap --disable-x11 --disab
   --disable-vdpau --disable-fbdev --disable-v4l2
   --disable-lirc --disable-lircc --disable-joystick "${mencoder_common[@]}")
 
-key=$( (echo "$target"; cat "$here/build.sh" "$here/lame-dispatch.sh" "$here"/patches/*.patch) |
-  sha256sum | cut -c1-16)
+key=$( (echo "$target"; cat "$here/build.sh" "$here"/patches/*.patch) | sha256sum | cut -c1-16)
 if [ "$(id -u)" -eq 0 ]; then default_cache=/var/cache/vorelda; else default_cache=${XDG_CACHE_HOME:-$HOME/.cache}/vorelda; fi
 cache=${VORELDA_CACHE:-$default_cache}
 out=$cache/mencoder-$target-$key
@@ -189,19 +183,11 @@ if [ "$target" = win32 ]; then
   lame_dsc=$(ls lame_*.dsc)
   step "unpacking ffmpeg" dpkg-source -x "$ffmpeg_dsc" "$src/ffmpeg"
   step "unpacking lame" dpkg-source -x "$lame_dsc" "$src/lame"
-  cp -a "$src/lame" "$src/lame-sse2"
 
-  cd "$src/lame-sse2"
-  step "configuring lame for SSE2" ./configure "${lame_options[@]}" CFLAGS="$lame_cflags_sse2"
-  step "building lame for SSE2" make -j"$jobs"
   cd "$src/lame"
-  step "configuring lame for the x87 FPU" ./configure --prefix="$prefix" "${lame_options[@]}" \
-    CFLAGS="$lame_cflags_x87"
-  step "building lame for the x87 FPU" make -j"$jobs"
+  step "configuring lame" ./configure --prefix="$prefix" "${lame_options[@]}"
+  step "building lame" make -j"$jobs"
   step "installing lame" make install
-  step "joining the two builds of lame" bash "$here/lame-dispatch.sh" "$host" \
-    "$src/lame/include/libmp3lame.sym" "$src/lame/libmp3lame/.libs/libmp3lame.a" \
-    "$src/lame-sse2/libmp3lame/.libs/libmp3lame.a" "$prefix/lib/libmp3lame.a"
 
   cd "$src/ffmpeg"
   step "configuring ffmpeg" ./configure --prefix="$prefix" "${ffmpeg_options[@]}"
@@ -223,8 +209,7 @@ if [ "$target" = win32 ]; then
   cp "$src/lame/COPYING" "$tmp/licenses/LAME-LGPL-2.0.txt"
   cp "$work/dl"/ffmpeg_* "$work/dl"/lame_* "$tmp/source/"
   built_with="mencoder.exe: MEncoder for 32-bit Windows, built with $($host-gcc --version | head -n 1)"
-  configure_lines=("lame configure: ${lame_options[*]}, built twice: CFLAGS=$lame_cflags_x87 and CFLAGS=$lame_cflags_sse2, joined by lame-dispatch.sh"
-    "ffmpeg configure: ${ffmpeg_options[*]}"
+  configure_lines=("lame configure: ${lame_options[*]}" "ffmpeg configure: ${ffmpeg_options[*]}"
     "mplayer configure: ${mencoder_options[*]}")
   libraries=("  ffmpeg  $ffmpeg_version ($ffmpeg_suite)" "  lame    $lame_version ($lame_suite)")
 else
@@ -246,7 +231,7 @@ grep -E '^(Enabled|Disabled) optional drivers|mp3lame|libavcodec' "$log" | tail 
 cp "$src/mplayer/LICENSE" "$tmp/licenses/MPlayer-GPL-2.0.txt" 2>/dev/null ||
   cp "$src/mplayer/Copyright" "$tmp/licenses/MPlayer-GPL-2.0.txt"
 cp "$work/dl/$mplayer_orig" "$tmp/source/"
-cp "$here/build.sh" "$here/lame-dispatch.sh" "$tmp/source/"
+cp "$here/build.sh" "$tmp/source/"
 cp "$here"/patches/*.patch "$tmp/source/patches/"
 {
   echo "$built_with"
