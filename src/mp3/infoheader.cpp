@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mp3/mp3frames.h"
+#include "mp3/mp3length.h"
 
 namespace vorelda {
 namespace {
@@ -14,20 +14,9 @@ constexpr long kBufferBytes = 64 * 1024;
 
 HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const EncoderTag& encoder,
                            uint64_t keepFrames) {
-  std::vector<char> buffer(kBufferBytes);
-
   // First pass: are these clean frames, and what the header must say.
   FrameScanner scanner(keepFrames);
-  {
-    std::unique_ptr<ByteReader> in = files.Open(path);
-    if (!in) return HeaderResult::ReadFailed;
-    for (;;) {
-      long n = in->Read(buffer.data(), kBufferBytes);
-      if (n < 0) return HeaderResult::ReadFailed;
-      if (n == 0) break;
-      scanner.Feed(buffer.data(), static_cast<size_t>(n));
-    }
-  }
+  if (!ScanFile(files, path, scanner)) return HeaderResult::ReadFailed;
   StreamFacts stream;
   switch (scanner.Finish(&stream)) {
     case StreamVerdict::Clean:
@@ -47,6 +36,7 @@ HeaderResult AddInfoHeader(Mp3Files& files, const std::string& path, const Encod
   HeaderResult result = HeaderResult::Written;
   if (!out->Write(frame.data(), frame.size())) result = HeaderResult::WriteFailed;
   if (result == HeaderResult::Written) {
+    std::vector<char> buffer(kBufferBytes);
     std::unique_ptr<ByteReader> in = files.Open(path);
     uint64_t copied = 0;
     // A cut file takes the frames it keeps; a whole one all there is, to

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "mp3/mp3frames.h"
-
 namespace vorelda {
 
 double Mp3Length::Seconds() const {
@@ -21,16 +19,8 @@ uint64_t Mp3Length::FramesFor(double seconds) const {
 
 Mp3Length MeasureMp3(Mp3Files& files, const std::string& path) {
   Mp3Length length;
-  std::unique_ptr<ByteReader> in = files.Open(path);
-  if (!in) return length;
   FrameScanner scanner;
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    const long n = in->Read(buffer.data(), static_cast<long>(buffer.size()));
-    if (n < 0) return length;
-    if (n == 0) break;
-    scanner.Feed(buffer.data(), static_cast<size_t>(n));
-  }
+  if (!ScanFile(files, path, scanner)) return length;
   length.readable = true;
   length.frames = scanner.WholeFrames();
   length.onlyFrames = !scanner.MetOther();
@@ -39,6 +29,18 @@ Mp3Length MeasureMp3(Mp3Files& files, const std::string& path) {
     length.samplesPerFrame = scanner.First().samples;
   }
   return length;
+}
+
+bool ScanFile(Mp3Files& files, const std::string& path, FrameScanner& scanner) {
+  std::unique_ptr<ByteReader> in = files.Open(path);
+  if (!in) return false;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const long n = in->Read(buffer.data(), static_cast<long>(buffer.size()));
+    if (n < 0) return false;
+    if (n == 0) return true;
+    scanner.Feed(buffer.data(), static_cast<size_t>(n));
+  }
 }
 
 }  // namespace vorelda

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mp3/mp3files.h"
+#include "mp3/mp3frames.h"
 
 namespace vorelda {
 
@@ -22,5 +23,9 @@ struct Mp3Length {
 };
 
 Mp3Length MeasureMp3(Mp3Files& files, const std::string& path);
+
+// Feeds the whole file to the scanner; false when it cannot be opened or a
+// read fails.
+bool ScanFile(Mp3Files& files, const std::string& path, FrameScanner& scanner);
 
 }  // namespace vorelda
