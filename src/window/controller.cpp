@@ -91,12 +91,6 @@ std::string PathRefusalTip(const CarriedPaths& paths) {
   return {};
 }
 
-std::string Controller::FinalStatus(bool aborted, const RunOutcome& run, const FileFacts& output) {
-  RunOutput out;
-  out.file = output;
-  return JudgeRun(aborted, run, out).status;
-}
-
 void Controller::Load() { aborted_ = 0; }
 
 void Controller::Start(const EncoderJob& job) {

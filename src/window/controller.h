@@ -63,11 +63,6 @@ class Controller {
   int16_t Aborted() const { return aborted_; }
   const RunOutcome& LastRun() const { return last_; }
 
-  // The status text for how a run ended, from how the encoder ended, its
-  // words and the output file it left (JudgeRun, for a whole file whose
-  // frames were not counted).
-  static std::string FinalStatus(bool aborted, const RunOutcome& run, const FileFacts& output);
-
   RunOptions options = DefaultStartOptions();  // Start's run: 256-byte chunks, no limit, a tail only
 
  private:

@@ -49,7 +49,7 @@ inline std::vector<std::string> EveryStatusText() {
       {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, "Video stream: 1 kbit/s size: 5 bytes"),
        empty},
   };
-  for (const auto& e : endings) texts.push_back(Controller::FinalStatus(false, e.run, e.output));
+  for (const auto& e : endings) texts.push_back(JudgeRun(false, e.run, RunOutput{e.output}).status);
   // What the encoder's warnings and the MP3's frames add, with the widest
   // numbers they can hold.
   auto judged = [](RunOutcome run, FileFacts file, double clip, uint64_t frames) {

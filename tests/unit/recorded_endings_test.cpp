@@ -52,7 +52,7 @@ TEST(RecordedEndings, BothEncodersEndWithTheSameStatus) {
       run.tail = Recording(build + std::string(c.name));
       ASSERT_FALSE(run.tail.empty()) << "no recording";
       const FileFacts& output = *build ? c.windowsOutput : c.linuxOutput;
-      EXPECT_EQ(Controller::FinalStatus(false, run, output), c.status);
+      EXPECT_EQ(JudgeRun(false, run, RunOutput{output}).status, c.status);
 
       std::string tip = LastLines(run.tail, kTipLines);
       EXPECT_FALSE(tip.empty());
