@@ -18,6 +18,18 @@ std::string Tenths(double seconds) {
   return std::to_string(t / 10) + "." + std::to_string(t % 10);
 }
 
+// The lines of a text joined by line feeds; none for an empty text.
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
 // A clip's MP3 that plays this much less than asked, and under half of it,
 // holds nothing of the video: the start lies past its end (the encoder
 // still writes a frame or a few of what it last decoded).
@@ -171,23 +183,14 @@ std::string RunTip(const Judgement& judged, const RunOutcome& run, size_t maxLin
     tip += line;
     ++lines;
   };
-  std::string_view evidence = judged.evidence;
-  while (!evidence.empty() && lines < maxLines) {
-    const size_t end = evidence.find('\n');
-    add(evidence.substr(0, end));
-    if (end == std::string_view::npos) break;
-    evidence.remove_prefix(end + 1);
+  for (std::string_view line : LinesOf(judged.evidence)) {
+    if (lines >= maxLines) break;
+    add(line);
   }
   const std::string last = LastLines(run.words.empty() ? run.tail : run.words, maxLines);
   std::vector<std::string_view> rest;
-  std::string_view all = last;
-  while (!all.empty()) {
-    const size_t end = all.find('\n');
-    std::string_view line = all.substr(0, end);
+  for (std::string_view line : LinesOf(last))
     if (judged.evidence.find(line) == std::string::npos) rest.push_back(line);
-    if (end == std::string_view::npos) break;
-    all.remove_prefix(end + 1);
-  }
   const size_t room = maxLines > lines ? maxLines - lines : 0;
   for (size_t i = rest.size() > room ? rest.size() - room : 0; i < rest.size(); ++i) add(rest[i]);
   return tip;
