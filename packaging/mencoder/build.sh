@@ -48,14 +48,16 @@ audio_decoders="aac aac_fixed aac_latm mp1 mp1float mp2 mp2float mp3 mp3float ac
   vorbis opus wmav1 wmav2 wmapro wmavoice flac alac dca truehd mlp amrnb amrwb
   adpcm_ima_wav adpcm_ima_qt adpcm_ms adpcm_swf adpcm_g726
   pcm_s16le pcm_s16be pcm_s16le_planar pcm_u8 pcm_s24le pcm_s24be pcm_s32le pcm_f32le pcm_f64le
-  pcm_alaw pcm_mulaw pcm_dvd pcm_bluray"
+  pcm_alaw pcm_mulaw pcm_dvd pcm_bluray cook ra_144 ra_288 sipr atrac3"
 video_decoders="h264 hevc mpeg4 h263 h263p flv vp6 vp6a vp6f vp8 vp9 mpeg1video mpeg2video
   mjpeg msmpeg4v1 msmpeg4v2 msmpeg4v3 wmv1 wmv2 wmv3 vc1 theora svq1 svq3 rawvideo cinepak
-  indeo3 indeo5 prores dvvideo"
+  indeo3 indeo5 prores dvvideo rv10 rv20 rv30 rv40"
 parsers="aac aac_latm ac3 mpegaudio h264 hevc mpeg4video mpegvideo vc1 vorbis opus flac vp8 vp9
   dca mlp h263 mjpeg dvbsub dvdsub"
+# Every file goes to libavformat (patches/10-*): each kind of file the
+# encoder takes needs its demuxer here, RealMedia and DV too.
 demuxers="flv live_flv mov matroska avi mpegps mpegts mpegvideo asf asf_o h264 hevc m4v mp3 aac
-  ac3 eac3 wav ogg flac dts truehd"
+  ac3 eac3 wav ogg flac dts truehd rm dv"
 bsfs="h264_mp4toannexb hevc_mp4toannexb aac_adtstoasc mpeg4_unpack_bframes vp9_superframe_split
   extract_extradata"
 

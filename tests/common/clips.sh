@@ -44,6 +44,29 @@ make_media() {
   make h264.ts -f lavfi -i $pic -f lavfi -i "$(tone 44100)" -t 20 "${h264[@]}" -c:a aac
   make ac3.m2ts -f lavfi -i $pic -f lavfi -i "$(tone 48000)" -t 20 "${h264[@]}" -c:a ac3 \
     -mpegts_m2ts_mode 1 -f mpegts
+  # Cut from second 3.5 by stream copy: the video keeps its keyframe at 2 s
+  # and an edit list hides the lead, so players start at 3.5.
+  if [ ! -s "$media/cut35.mp4" ] && [ -s "$media/k2.mp4" ]; then
+    ff -ss 3.5 -i "$media/k2.mp4" -c copy "$media/.cut35.mp4" && mv "$media/.cut35.mp4" "$media/cut35.mp4"
+  fi
+  # An old phone's video: AAC mono at 8 kHz, whose priming is 0.13 s.
+  make phone.3gp -f lavfi -i $pic -f lavfi -i "$(tone 8000)" -t 20 "${h264[@]}" -c:a aac -ac 1
+  # A screen recorder's: the sound starts two seconds after the picture.
+  make latesound.mp4 -f lavfi -i $pic -itsoffset 2 -f lavfi -i "$(tone 44100 2)" -t 20 "${h264[@]}" \
+    -c:a aac
+  # A broadcast recording whose 33-bit clock wraps at second 8.
+  make wrap.ts -f lavfi -i $pic -f lavfi -i "$(tone 48000)" -t 20 "${h264[@]}" -c:a mp2 \
+    -output_ts_offset 95434.3 -f mpegts
+  make real.rm -f lavfi -i $pic -f lavfi -i "$(tone 44100)" -t 20 -c:v rv20 -g 250 -c:a ac3 -f rm
+  # Sound alone.
+  make tone.m4a -f lavfi -i "$(tone 44100)" -t 20 -c:a aac
+  make tone.aac -f lavfi -i "$(tone 44100)" -t 20 -c:a aac -f adts
+  make tone.mp3 -f lavfi -i "$(tone 44100)" -t 20 -c:a libmp3lame
+  make tone.flac -f lavfi -i "$(tone 44100)" -t 20 -c:a flac
+  make tone.wav -f lavfi -i "$(tone 44100)" -t 20 -c:a pcm_s16le
+  make tone.ogg -f lavfi -i "$(tone 44100)" -t 20 -c:a libvorbis
+  make tone.opus -f lavfi -i "$(tone 48000)" -t 20 -c:a libopus
+  make tone.wma -f lavfi -i "$(tone 44100)" -t 20 -c:a wmav2
   # A phone's variable frame rate: 30 fps, then 15 fps from second 8.
   make vfr.mp4 -f lavfi -i testsrc=size=160x120:rate=30 -f lavfi -i "$(tone 44100)" -t 20 \
     -vf "select='lt(t\,8)+not(mod(n\,2))'" -fps_mode vfr "${h264[@]}" -c:a aac
@@ -71,16 +94,19 @@ path_for_encoder() {
 }
 
 failed=0
-row() {  # row INPUT START LENGTH: LENGTH "-" converts the whole file (20 s)
-  local input=$1 start=$2 length=$3
-  local mp3=$out/${input%.*}-$start.mp3 clip=() want_begin=$start want_length=$length
-  local asked=$start+$length tolerance=()
+# row INPUT START LENGTH [BEGIN [EXTRA]]: LENGTH "-" converts the whole
+# file, which plays the tone from second START for 20 - START seconds. BEGIN,
+# when the file's own second 0 is not the tone's, is the tone's second it
+# begins at. EXTRA: seconds of sound a whole file holds that nothing marks
+# (raw AAC's priming).
+row() {
+  local input=$1 start=$2 length=$3 offset=${4:-0} extra=${5:-0}
+  local mp3=$out/${input%.*}-$start.mp3 clip=() want_begin want_length=$length
+  local asked=$start+$length
+  want_begin=$(python3 -c "print($start + $offset)")
   if [ "$length" = - ]; then
-    # A whole file's MP3 also holds the encoder's delay and last frame's padding.
-    want_begin=0
-    want_length=20
+    want_length=$(python3 -c "print(20 - $start - $offset + $extra)")
     asked=whole
-    tolerance=(--tolerance 0.1)
   else
     clip=(-ss "$start" -endpos "$length")
   fi
@@ -98,7 +124,7 @@ row() {  # row INPUT START LENGTH: LENGTH "-" converts the whole file (20 s)
   elif [ ! -s "$mp3" ]; then
     result="no MP3 (exit $rc): $(grep -m1 -iE 'cannot|error|fail' "$out/log" | tr -d '\r')"
     verdict=FAILED
-  elif ! result=$(python3 "$here/tone.py" "$mp3" --begin "$want_begin" --length "$want_length" "${tolerance[@]}"); then
+  elif ! result=$(python3 "$here/tone.py" "$mp3" --begin "$want_begin" --length "$want_length" --raw); then
     verdict=FAILED
   fi
   [ $verdict = ok ] || failed=$((failed + 1))
@@ -113,5 +139,20 @@ for input in k250.mp4 k2.mp4 k250.mov k250.3gp k250.mkv vp9.webm mpeg4.avi flv1.
 done
 row vfr.mp4 10 7
 for input in flac96.mkv rate.ts channels.ts; do row "$input" 0 -; done
+# Where the file's timeline is not the sound's own: an edit list, a codec's
+# priming, sound that starts late, a clock that wraps, RealMedia.
+row cut35.mp4 0 - 3.5
+row cut35.mp4 5 7 3.5
+row phone.3gp 0 -
+row phone.3gp 5 7
+row latesound.mp4 5 7
+row latesound.mp4 2 -
+row wrap.ts 5 7
+row wrap.ts 0 -
+row real.rm 5 7
+for input in tone.m4a tone.aac tone.mp3 tone.flac tone.wav tone.ogg tone.opus tone.wma; do
+  if [ $input = tone.aac ]; then row "$input" 0 - 0 0.0232; else row "$input" 0 -; fi
+  row "$input" 5 7
+done
 echo "clips: $failed failed"
 [ $failed -eq 0 ]

@@ -6,13 +6,16 @@ The tone plays 300 + 100*n Hz in second n of the source, so the frequency
 of the MP3's first stretch, and how far into the MP3 it changes, tell the
 source second the MP3 begins at.
 
-  tone.py FILE.mp3 [--begin S] [--length L] [--tolerance T]
+  tone.py FILE.mp3 [--begin S] [--length L] [--tolerance T] [--raw]
 
 Prints "begin=… length=… pitch=ok|WRONG"; with --begin or --length, exits 1
 when the MP3 is off by more than T seconds (default 0.05) or its pitch is
-wrong."""
+wrong. --raw: the encoder's own MP3, without the header that tells a
+decoder to drop LAME's delay and the last frame's padding; L seconds of
+sound then last as long as the whole frames LAME needs for them."""
 import argparse
 import array
+import math
 import subprocess
 import sys
 
@@ -26,6 +29,20 @@ def decode(path):
     data = array.array("h")
     data.frombytes(pcm[: len(pcm) // 2 * 2])
     return data
+
+
+def sample_rate(path):
+    out = subprocess.run(
+        ["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=sample_rate",
+         "-of", "csv=p=0", path], check=True, stdout=subprocess.PIPE, text=True).stdout
+    return int(out.split()[0])
+
+
+def lame_length(seconds, rate):
+    """How long LAME's frames for that much sound last: its delay (576 + 529
+    samples) in front, the last frame filled up."""
+    frame = 1152 if rate >= 32000 else 576
+    return math.ceil((round(seconds * rate) + 1105) / frame) * frame / rate
 
 
 def analyse(data):
@@ -91,7 +108,10 @@ def main():
     ap.add_argument("--begin", type=float)
     ap.add_argument("--length", type=float)
     ap.add_argument("--tolerance", type=float, default=0.05)
+    ap.add_argument("--raw", action="store_true")
     a = ap.parse_args()
+    if a.raw and a.length is not None:
+        a.length = lame_length(a.length, sample_rate(a.mp3))
     begin, length, pitch = analyse(decode(a.mp3))
     print("begin=%s length=%.3f pitch=%s" % (
         "-" if begin is None else "%.3f" % begin, length, "ok" if pitch else "WRONG"))
