@@ -23,6 +23,10 @@ constexpr std::string_view kNoVideo = "Video stream is mandatory!";
 constexpr std::string_view kNoCodec = "Cannot find codec for audio format 0x";
 constexpr std::string_view kNoIndex[] = {"moov atom not found", "missing header (moov/cmov)"};
 constexpr std::string_view kPartial = "partial file";
+// libavformat knew the kind of file but could not read its headers, or
+// found no stream in them: the file is damaged.
+constexpr std::string_view kBroken[] = {"av_open_input_stream() failed",
+                                        "no audio or video headers found"};
 // A change of the sound's rate or channels midway. An encoder that copes
 // with it resamples and says so on a line of its own: "Audio format
 // change: ... resampling ...".
@@ -122,6 +126,12 @@ EncoderWords ReadEncoderWords(std::string_view tail) {
     for (std::string_view marker : kNoIndex) {
       if (Has(line, marker)) {
         words.damaged = true;
+        note(line);
+      }
+    }
+    for (std::string_view marker : kBroken) {
+      if (Has(line, marker)) {
+        words.broken = true;
         note(line);
       }
     }

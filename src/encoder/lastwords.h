@@ -18,6 +18,7 @@ struct EncoderWords {
   std::optional<double> audioSeconds;  // the summary's length of the sound it wrote
   std::string missingCodec;            // the sound's codec it has no decoder for ("Opus", "0x1234")
   bool damaged = false;                // the container's index is missing: damaged or incomplete
+  bool broken = false;                 // the reader knew the kind of file but not its headers
   bool partial = false;                // the input ended inside its own data: a file cut short
   bool formatChange = false;           // the sound's format changed midway
   bool resampled = false;              // ... and the encoder says it resampled the change

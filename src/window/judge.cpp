@@ -145,6 +145,7 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
     // not open a file.
     if (words.outputUnwritable) return Fail(kReasonOutputUnwritable, words);
     if (words.damaged) return Fail("文件不完整, 缺少索引", words);
+    if (words.broken) return Fail("文件已损坏, 无法读取", words);
     if (words.unknownFormat) return Fail("无法识别的视频格式", words);
     if (words.inputUnreadable) return Fail(kReasonInputUnreadable, words);
     if (words.noVideo) return Fail("文件没有视频流, 无法转换", words);

@@ -40,6 +40,7 @@ inline std::vector<std::string> EveryStatusText() {
       {outcome(RunEnd::OutputEnded, ChildExit::Exited, 255, ""), filled},
       {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open output file 'x'."), filled},
       {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open demuxer."), filled},
+      {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "av_open_input_stream() failed"), filled},
       {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Cannot open file/device."), filled},
       {outcome(RunEnd::OutputEnded, ChildExit::Exited, 1, "Video stream is mandatory!"), filled},
       {outcome(RunEnd::OutputEnded, ChildExit::Exited, 0, ""), FileFacts{}},

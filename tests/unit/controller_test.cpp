@@ -191,6 +191,15 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
        none, "转换失败!!! 无法打开输入视频"},
       {"not a video", Ends(1, "Cannot open demuxer.\n\nExiting...\n"), none,
        "转换失败!!! 无法识别的视频格式"},
+      {"a kind of file it knows, with damaged headers",
+       Ends(1, "[matroska,webm @ 0x1]EBML header parsing failed\n"
+               "LAVF_header: av_open_input_stream() failed\n"
+               "Cannot open demuxer.\n\nExiting...\n"),
+       none, "转换失败!!! 文件已损坏, 无法读取"},
+      {"headers without a stream",
+       Ends(1, "LAVF: no audio or video headers found - broken file?\n"
+               "Cannot open demuxer.\n\nExiting...\n"),
+       none, "转换失败!!! 文件已损坏, 无法读取"},
       {"output folder read-only",
        Ends(1, "File not found: 'o.mp3'\nFailed to open o.mp3.\nCannot open output file 'o.mp3'.\n"),
        none, "转换失败!!! 无法写入输出文件"},
