@@ -192,7 +192,6 @@ const char* EndName(vorelda::RunEnd end) {
     case vorelda::RunEnd::EmptyCommand: return "empty";
     case vorelda::RunEnd::PipeFailed: return "pipe-failed";
     case vorelda::RunEnd::NotFound: return "not-found";
-    case vorelda::RunEnd::Unencodable: return "unencodable";
     case vorelda::RunEnd::OutputEnded: return "ended";
     case vorelda::RunEnd::Aborted: return "aborted";
     case vorelda::RunEnd::TimedOut: return "timed-out";

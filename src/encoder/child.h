@@ -14,7 +14,6 @@ enum class LaunchStatus {
   Started,
   PipeFailed,   // the pipe could not be created
   NotFound,     // the process could not be created
-  Unencodable,  // the command holds characters the system's code page lacks
 };
 
 enum class WaitStatus {
@@ -51,8 +50,9 @@ class Child {
   // Closes the process and the pipe. Does not end a child still running.
   virtual void Close() = 0;
 
-  // Output bytes as UTF-8 text: from the ANSI code page on Windows; on
-  // POSIX the bytes are taken as UTF-8, invalid sequences replaced.
+  // Output bytes as UTF-8 text: on Windows each line as UTF-8 when it is
+  // valid UTF-8, else from the ANSI code page; on POSIX the bytes are taken
+  // as UTF-8, invalid sequences replaced.
   virtual std::string Decode(std::string_view bytes) const = 0;
 };
 

@@ -94,11 +94,6 @@ class Win32Child : public Child {
   LaunchStatus Launch(const EncoderCommand& command, unsigned long* systemError) override {
     Close();
 
-    // A character the code page lacks would reach the encoder as a
-    // look-alike or a '?', and could name another file: start nothing.
-    std::string ansi;
-    if (!ToAnsiExact(command.cmdLine, &ansi)) return LaunchStatus::Unencodable;
-
     // The pipe's size matters only while no read waits on it: while the
     // program sits in a window message longer than the read takes to fill.
     // The encoder writes about 75 bytes of status text a frame, up to 1 MB/s
@@ -127,7 +122,7 @@ class Win32Child : public Child {
     sa.lpSecurityDescriptor = nullptr;
     sa.bInheritHandle = TRUE;
 
-    STARTUPINFOA si;
+    STARTUPINFOW si;
     ZeroMemory(&si, sizeof(si));
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
@@ -139,13 +134,16 @@ class Win32Child : public Child {
     PROCESS_INFORMATION pi;
     ZeroMemory(&pi, sizeof(pi));
 
-    // CreateProcessA may write into the command line: give it a copy.
-    std::vector<char> line(ansi.begin(), ansi.end());
-    line.push_back('\0');
+    // The wide command line carries every name whole, whatever the system's
+    // code page holds; the encoder reads it with CommandLineToArgvW.
+    // CreateProcessW may write into it: give it a copy.
+    const std::wstring wide = Widen(command.cmdLine);
+    std::vector<wchar_t> line(wide.begin(), wide.end());
+    line.push_back(L'\0');
 
     // Started suspended, so that it is in the program's job before it runs:
     // an encoder must not outlive a program that was ended from outside.
-    BOOL created = CreateProcessA(nullptr, line.data(), &sa, &sa, TRUE,
+    BOOL created = CreateProcessW(nullptr, line.data(), &sa, &sa, TRUE,
                                   NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr, nullptr, &si,
                                   &pi);
     if (!created) {
@@ -244,7 +242,7 @@ class Win32Child : public Child {
     exited_ = false;
   }
 
-  std::string Decode(std::string_view bytes) const override { return FromAnsi(bytes); }
+  std::string Decode(std::string_view bytes) const override { return FromUtf8OrAnsi(bytes); }
 
  private:
   // Puts a read on the pipe. It may finish at once; either way it counts as
@@ -290,7 +288,7 @@ class Win32Child : public Child {
 };
 
 static_assert(sizeof(SECURITY_ATTRIBUTES) == 12, "32-bit security attributes record");
-static_assert(sizeof(STARTUPINFOA) == 68, "32-bit start-up record");
+static_assert(sizeof(STARTUPINFOW) == 68, "32-bit start-up record");
 
 }  // namespace
 

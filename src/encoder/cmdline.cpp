@@ -18,18 +18,42 @@ Clip ClipNumbers(const EncoderJob& job) {
   return {WriteNumber(ReadNumber(job.startText)), WriteNumber(ReadNumber(job.lengthText))};
 }
 
+// One argument in double quotes, as CommandLineToArgvW (which the encoder
+// reads its command line with) takes it back: backslashes stand for
+// themselves unless a double quote follows them, so a run of them before a
+// quote, and before the closing one, is doubled, and a quote is escaped.
+// Windows names hold no double quote; a folder typed with a backslash at
+// its end is the case that matters.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') backslashes = 2 * backslashes + 1;
+    out.append(backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  out += '"';
+  return out;
+}
+
 }  // namespace
 
 std::string MakeCmdLine(const std::string& programFolder, const EncoderJob& job) {
-  const std::string q = "\"";
-  std::string line = q + programFolder + "\\mencoder.exe" + q;
+  // The program's name is read up to the next quote, backslashes and all.
+  std::string line = "\"" + programFolder + "\\mencoder.exe\"";
   for (const char* option : kOptions) line += std::string(" ") + option;
   line += " ";
   if (IsClip(job)) {
     Clip clip = ClipNumbers(job);
     line += " -ss " + clip.start + " -endpos " + clip.length + " ";
   }
-  line += q + job.input + q + "  -o " + q + job.output + q;
+  line += Quoted(job.input) + "  -o " + Quoted(job.output);
   return line;
 }
 

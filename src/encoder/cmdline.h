@@ -24,8 +24,10 @@ struct EncoderCommand {
 };
 
 // The Windows command line: the encoder in programFolder, quoted, then the
-// options, the quoted input and the quoted output. In clip mode the encoder
-// gets -ss start and -endpos length (it counts -endpos from -ss).
+// options, the quoted input and the quoted output, each name whole as
+// CommandLineToArgvW reads it back (the encoder takes its arguments so, from
+// the wide command line). In clip mode the encoder gets -ss start and
+// -endpos length (it counts -endpos from -ss).
 std::string MakeCmdLine(const std::string& programFolder, const EncoderJob& job);
 
 // The same command as separate arguments, encoderPath first.

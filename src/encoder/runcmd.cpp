@@ -71,12 +71,6 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       out.end = RunEnd::NotFound;
       out.text = "File or command not found";
       return out;
-    case LaunchStatus::Unencodable:
-      // Started with look-alike characters, the command could name another
-      // file: it is not started at all.
-      out.end = RunEnd::Unencodable;
-      out.text = "File or command not found";
-      return out;
     case LaunchStatus::Started:
       break;
   }

@@ -46,7 +46,6 @@ enum class RunEnd {
   EmptyCommand,  // nothing to run
   PipeFailed,    // the pipe could not be created
   NotFound,      // the process could not be created
-  Unencodable,   // not started: a name the system's code page cannot hold
   OutputEnded,   // the output ended: the normal end
   Aborted,       // the abort flag was seen
   TimedOut,      // the time limit passed

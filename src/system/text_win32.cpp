@@ -27,45 +27,30 @@ std::string FromWide(UINT codePage, std::wstring_view wide) {
 
 }  // namespace
 
-bool ToAnsiExact(std::string_view utf8, std::string* out) {
-  out->clear();
-  if (utf8.empty()) return true;
-  // Invalid UTF-8 would come back as U+FFFD: refuse it rather than guess.
-  int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                       static_cast<int>(utf8.size()), nullptr, 0);
-  if (wideLength <= 0) return false;
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                      &wide[0], wideLength);
-
-  // A UTF-8 system code page holds every character, and the call refuses
-  // the checking flags for it.
-  if (GetACP() == CP_UTF8) {
-    *out = std::string(utf8);
-    return true;
-  }
-
-  BOOL usedDefault = FALSE;
-  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr, 0,
-                              nullptr, &usedDefault);
-  if (n <= 0 || usedDefault) return false;
-  std::string ansi(static_cast<size_t>(n), '\0');
-  usedDefault = FALSE;
-  n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, &ansi[0], n,
-                          nullptr, &usedDefault);
-  if (n <= 0 || usedDefault) return false;
-  ansi.resize(static_cast<size_t>(n));
-
-  // Some code pages map a character to a byte that reads back as another
-  // one without flagging it; only a round trip proves the text unchanged.
-  if (ToWide(CP_ACP, ansi) != wide) return false;
-  *out = std::move(ansi);
-  return true;
-}
-
 std::wstring Widen(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
 std::string Narrow(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
 std::string ToAnsi(std::string_view utf8) { return FromWide(CP_ACP, Widen(utf8)); }
 std::string FromAnsi(std::string_view ansi) { return Narrow(ToWide(CP_ACP, ansi)); }
+
+std::string FromUtf8OrAnsi(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", at);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    const std::string_view line = bytes.substr(at, end - at);
+    at = end;
+    bool ascii = true;
+    for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(),
+                                     static_cast<int>(line.size()), nullptr, 0) > 0) {
+      out += line;
+    } else {
+      out += FromAnsi(line);
+    }
+  }
+  return out;
+}
 
 }  // namespace vorelda

@@ -15,8 +15,9 @@ std::string Narrow(std::wstring_view wide);
 std::string ToAnsi(std::string_view utf8);
 std::string FromAnsi(std::string_view ansi);
 
-// UTF-8 to the ANSI code page, exactly or not at all: false when a
-// character has no exact form there (no best-fit look-alikes, no '?').
-bool ToAnsiExact(std::string_view utf8, std::string* out);
+// A console program's output as UTF-8 text, line by line: a line that is
+// valid UTF-8 is taken as it is (the encoder writes the names it was given
+// so, from its wide command line), any other is read in the ANSI code page.
+std::string FromUtf8OrAnsi(std::string_view bytes);
 
 }  // namespace vorelda

@@ -60,37 +60,6 @@ std::string OutputRefusal(const EncoderJob& job) {
   return FailedStatus("请设置输出mp3路径");
 }
 
-std::string PathRefusalStatus(PathRefusal why) {
-  switch (why) {
-    case PathRefusal::None:
-      break;
-    case PathRefusal::NoShortName:
-      return FailedStatus("文件名含特殊字符, 请改名");
-    case PathRefusal::InputMissing:
-      return FailedStatus(kReasonInputUnreadable);
-    case PathRefusal::OutputUnwritable:
-      return FailedStatus(kReasonOutputUnwritable);
-  }
-  return {};
-}
-
-std::string PathRefusalTip(const CarriedPaths& paths) {
-  switch (paths.refusal) {
-    case PathRefusal::None:
-      break;
-    case PathRefusal::NoShortName:
-      return "这个名字里有系统代码页之外的字符, mencoder收不到;\n"
-             "这个磁盘又不保存短文件名 (8.3), 无法用短名代替。\n"
-             "请把文件或文件夹改名, 或移到别的磁盘 (如系统盘)。\n" +
-             paths.refused;
-    case PathRefusal::InputMissing:
-      return "找不到输入视频:\n" + paths.refused;
-    case PathRefusal::OutputUnwritable:
-      return "无法创建输出文件:\n" + paths.refused;
-  }
-  return {};
-}
-
 void Controller::Load() { aborted_ = 0; }
 
 void Controller::Start(const EncoderJob& job) {
@@ -106,20 +75,13 @@ void Controller::Start(const EncoderJob& job) {
     return;
   }
 
+  // Every name goes to the encoder whole, as the user chose it: a file it
+  // cannot open or write is its to say, and its words give the reason.
   EncoderLocation where = platform_.Encoder();
-  FileNames& names = platform_.Names();
-  const CarriedPaths carried = CarryPaths(where.programFolder, job, names);
-  if (carried.refusal != PathRefusal::None) {
-    platform_.SetStatus(PathRefusalStatus(carried.refusal));
-    platform_.SetStatusTip(PathRefusalTip(carried));
-    return;
-  }
-
   running_ = true;
   platform_.SetBusy(true);
 
-  EncoderCommand command =
-      MakeEncoderCommand(carried.programFolder, where.encoderPath, carried.job);
+  EncoderCommand command = MakeEncoderCommand(where.programFolder, where.encoderPath, job);
   std::unique_ptr<Child> child = platform_.NewChild();
   HostAdapter host(platform_, aborted_, job.output);
   RunOptions run = options;
@@ -144,9 +106,7 @@ void Controller::Start(const EncoderJob& job) {
     platform_.AddInfoHeader(job.output, EncoderTagOfRun(),
                             judged.keepFrames > 0 ? judged.keepFrames : kAllFrames);
   platform_.SetStatus(judged.status);
-  // The encoder's words name the paths it was given: show the real names.
-  platform_.SetStatusTip(RealNames(RunTip(judged, last_, kTipLines), carried));
-  TidyOutput(carried, names);
+  platform_.SetStatusTip(RunTip(judged, last_, kTipLines));
 
   running_ = false;
   platform_.SetBusy(false);

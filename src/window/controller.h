@@ -10,7 +10,6 @@
 #include "encoder/cmdline.h"
 #include "encoder/lastwords.h"
 #include "encoder/locate.h"
-#include "encoder/paths.h"
 #include "encoder/runcmd.h"
 #include "mp3/infoheader.h"
 #include "mp3/mp3length.h"
@@ -36,9 +35,6 @@ class ControllerPlatform {
   virtual void KillProc(const std::string& imageName) = 0;  // own children only
   virtual EncoderLocation Encoder() = 0;
   virtual FileFacts OutputFile(const std::string& path) = 0;
-  // How paths reach the encoder; unless the platform says otherwise, every
-  // path passes as it is.
-  virtual FileNames& Names() { return PassThroughNames(); }
   // Gives a finished MP3 the header players read its length from, keeping
   // its first keepFrames frames (kAllFrames: all of them).
   virtual HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder,
@@ -77,10 +73,5 @@ std::string ClipRefusal(const EncoderJob& job);
 
 // Why Start has no output to write, or empty when it has one.
 std::string OutputRefusal(const EncoderJob& job);
-
-// The status text for a path the encoder cannot be given, and the longer
-// word for the status line's tooltip, which names the path.
-std::string PathRefusalStatus(PathRefusal why);
-std::string PathRefusalTip(const CarriedPaths& paths);
 
 }  // namespace vorelda

@@ -114,8 +114,6 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
       return Fail("无法创建管道 (错误 " + std::to_string(run.systemError) + ")");
     case RunEnd::NotFound:
       return Fail("找不到mencoder");
-    case RunEnd::Unencodable:
-      return Fail("文件名含代码页外字符");
     case RunEnd::TimedOut:
       return Fail("mencoder超时");
     case RunEnd::Stalled: {

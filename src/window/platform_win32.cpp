@@ -4,7 +4,6 @@
 
 #include "window/layout_win32.h"
 #include "system/killproc.h"
-#include "system/shortname_win32.h"
 #include "system/text_win32.h"
 
 namespace vorelda {
@@ -120,7 +119,6 @@ EncoderLocation Win32Platform::Encoder() { return LocateEncoder(); }
 
 FileFacts Win32Platform::OutputFile(const std::string& path) { return ProbeFile(path); }
 
-FileNames& Win32Platform::Names() { return Win32FileNames(); }
 HeaderResult Win32Platform::AddInfoHeader(const std::string& path, const EncoderTag& encoder,
                                           uint64_t keepFrames) {
   return vorelda::AddInfoHeader(*NewMp3Files(), path, encoder, keepFrames);

@@ -37,7 +37,6 @@ class Win32Platform : public ControllerPlatform {
   void KillProc(const std::string& imageName) override;
   EncoderLocation Encoder() override;
   FileFacts OutputFile(const std::string& path) override;
-  FileNames& Names() override;
   HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder,
                              uint64_t keepFrames) override;
   Mp3Length MeasureMp3(const std::string& path) override;

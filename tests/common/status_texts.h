@@ -1,6 +1,6 @@
 // Every text the status line can show, for the tests that measure them
 // against its width: the run's framing texts, the widest progress, every
-// reason a run can fail with, and the refusals of clip values and paths.
+// reason a run can fail with, and the refusals of clip values and outputs.
 #pragma once
 
 #include <string>
@@ -32,7 +32,6 @@ inline std::vector<std::string> EveryStatusText() {
       {outcome(RunEnd::EmptyCommand, ChildExit::Running, 0, ""), filled},
       {outcome(RunEnd::PipeFailed, ChildExit::Running, 0, ""), filled},
       {outcome(RunEnd::NotFound, ChildExit::Running, 0, ""), filled},
-      {outcome(RunEnd::Unencodable, ChildExit::Running, 0, ""), filled},
       {outcome(RunEnd::TimedOut, ChildExit::Running, 0, ""), filled},
       {outcome(RunEnd::Hung, ChildExit::Running, 0, ""), filled},
       {outcome(RunEnd::OutputEnded, ChildExit::Running, 0, ""), filled},
@@ -75,9 +74,6 @@ inline std::vector<std::string> EveryStatusText() {
   texts.push_back(judged(outcome(RunEnd::Stalled, ChildExit::Running, 0, ""), filled, 0, 0));
   texts.push_back(ClipRefusal({"a", "b", 1, "1", "0"}));
   texts.push_back(ClipRefusal({"a", "b", 1, "-1", "5"}));
-  for (PathRefusal why :
-       {PathRefusal::NoShortName, PathRefusal::InputMissing, PathRefusal::OutputUnwritable})
-    texts.push_back(PathRefusalStatus(why));
   texts.push_back(OutputRefusal({"a", "", 0, "1", "60"}));
 
   // A queue of 99 files: which one runs, what was chosen, how it summed up.

@@ -56,6 +56,26 @@ TEST(MakeCmdLine, PathsAreQuotedAsGiven) {
             "\"C:\\视频\\my clip.flv\"  -o \"C:\\视频\\my clip.flv.mp3\"");
 }
 
+// The encoder reads its wide command line with CommandLineToArgvW: inside
+// quotes a backslash stands for itself unless a quote follows, so a name
+// ending in backslashes has them doubled before its closing quote (else the
+// quote would be taken as part of the name and the next argument joined to
+// it). Names of every script stay as they are.
+TEST(MakeCmdLine, NamesComeBackWholeThroughCommandLineToArgvW) {
+  EncoderJob any{"C:\\V 目录\\歌曲 🎵 한국어.flv", "C:\\V 目录\\歌曲 🎵 한국어.flv.mp3", 0, "", ""};
+  EXPECT_EQ(MakeCmdLine(R"(C:\程序 🎵)", any),
+            "\"C:\\程序 🎵\\mencoder.exe\" -oac mp3lame -ovc copy -of rawaudio "
+            "\"C:\\V 目录\\歌曲 🎵 한국어.flv\"  -o \"C:\\V 目录\\歌曲 🎵 한국어.flv.mp3\"");
+
+  EncoderJob folders{R"(C:\in\)", R"(\\server\share\\)", 0, "", ""};
+  EXPECT_EQ(MakeCmdLine(R"(C:\t)", folders),
+            R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio "C:\in\\"  -o "\\server\share\\\\")");
+  // A double quote, which no Windows name holds, would still come back.
+  EncoderJob quote{R"(a\"b)", R"(c")", 0, "", ""};
+  EXPECT_EQ(MakeCmdLine(R"(C:\t)", quote),
+            R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio "a\\\"b"  -o "c\"")");
+}
+
 TEST(MakeCmdLine, NumbersNeverCarryExponentOrInfinity) {
   std::string line = MakeCmdLine(R"(C:\t)", Job(1, "1e20", "1e400"));
   EXPECT_NE(line.find(" -ss 100000000000000000000 -endpos 179769313486232"), std::string::npos)

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "fake_child.h"
-#include "fake_names.h"
 
 namespace vorelda {
 namespace {
 
 using testing::FakeChild;
-using testing::FakeNames;
 using testing::Out;
 using testing::Quiet;
 
@@ -29,7 +27,6 @@ struct FakePlatform : ControllerPlatform {
   std::function<void(FakeChild&)> script;  // fills each new child's script
   std::function<void()> onEvents;
   int children = 0;
-  FileNames* names = nullptr;  // null: every name passes as it is
   HeaderResult header = HeaderResult::Written;
   std::vector<std::string> headers;  // the files given a header
   std::vector<EncoderTag> tags;
@@ -49,7 +46,6 @@ struct FakePlatform : ControllerPlatform {
   void KillProc(const std::string& name) override { kills.push_back(name); }
   EncoderLocation Encoder() override { return {"C:\\t", "/opt/t/mencoder", "mencoder.exe"}; }
   FileFacts OutputFile(const std::string&) override { return output; }
-  FileNames& Names() override { return names ? *names : PassThroughNames(); }
   std::vector<uint64_t> cuts;  // the frame counts the output was cut to
   HeaderResult AddInfoHeader(const std::string& path, const EncoderTag& encoder,
                              uint64_t keepFrames) override {
@@ -174,9 +170,6 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
          c.launchError = 8;
        },
        none, "转换失败!!! 无法创建管道 (错误 8)"},
-      {"name outside the code page",
-       [](FakeChild& c) { c.launch = LaunchStatus::Unencodable; }, none,
-       "转换失败!!! 文件名含代码页外字符"},
       {"non-zero exit, unknown words", Ends(1, "something broke\n"), whole,
        "转换失败!!! mencoder出错 (代码 1)"},
       {"killed from outside",
@@ -320,74 +313,36 @@ TEST(Controller, ClipValuesThatCannotGiveAClipAreRefused) {
   EXPECT_EQ(p.children, 1);
 }
 
-// Names that the system's code page lacks: the folder and the input have
-// short forms, the output is not there yet.
-const std::string kInput = "C:\\V\\歌曲 🎵 한국어.flv";
-const std::string kOutput = kInput + ".mp3";
-
-FakeNames ShortNamesVolume() {
-  FakeNames names;
-  names.files[kInput] = {"C:\\V\\____~1.FLV", 3};
-  return names;
-}
-
-EncoderJob UnicodeJob() { return {kInput, kOutput, 0, "1", "60"}; }
-
-TEST(Controller, NamesOutsideTheCodePageRunByShortFormsAndShowTheRealOnes) {
-  FakeNames names = ShortNamesVolume();
+// Names that a system's code page may lack (Korean, an emoji) and blanks:
+// the command line carries them whole, nothing is refused or made before
+// the run, and the encoder's words, naming them, reach the tooltip as they
+// are.
+TEST(Controller, AnyNameReachesTheEncoderWhole) {
+  const std::string input = "C:\\V 目录\\歌曲 🎵 한국어.flv";
+  const std::string output = input + ".mp3";
   FakePlatform p;
-  p.names = &names;
-  p.script = Ends(1, "File not found: 'C:\\V\\____~1.FLV'\nFailed to open C:\\V\\____~1.FLV.\n"
-                     "Cannot open file/device.\n");
+  p.output = {FileState::Missing, 0};
+  p.script = Ends(1, "File not found: '" + input + "'\nFailed to open " + input +
+                         ".\nCannot open file/device.\n");
   Controller ctl(p);
-  ctl.Start(UnicodeJob());
+  ctl.Start({input, output, 0, "1", "60"});
   ASSERT_EQ(p.commands.size(), 1u);
   EXPECT_EQ(p.commands[0].cmdLine,
-            R"("C:\t\mencoder.exe" -oac mp3lame -ovc copy -of rawaudio "C:\V\____~1.FLV"  -o "C:\V\NEW~1.MP3")");
+            "\"C:\\t\\mencoder.exe\" -oac mp3lame -ovc copy -of rawaudio \"" + input +
+                "\"  -o \"" + output + "\"");
+  EXPECT_EQ(p.commands[0].argv.back(), output);
   EXPECT_EQ(p.Last(), "转换失败!!! 无法打开输入视频");
-  EXPECT_EQ(p.tips.back(), "File not found: '" + kInput + "'\nFailed to open " + kInput +
+  EXPECT_EQ(p.tips.back(), "File not found: '" + input + "'\nFailed to open " + input +
                                ".\nCannot open file/device.");
-  // The output made for its short form stayed empty: it is gone again.
-  EXPECT_EQ(names.created, std::vector<std::string>{kOutput});
-  EXPECT_EQ(names.files.count(kOutput), 0u);
 
-  // What the encoder writes stays.
-  p.script = [&](FakeChild& c) { c.script = {Out("Pos: 1.0s 1f ( 1%)\r", [&] { names.files[kOutput].bytes = 9; })}; };
-  ctl.Start(UnicodeJob());
+  p.output = {FileState::HasData, 1000};
+  p.script = [](FakeChild& c) { c.script = {Out("Pos: 1.0s 1f ( 1%)\r")}; };
+  ctl.Start({input, output, 1, "5", "7"});
   EXPECT_EQ(p.Last(), "转换完成!!!");
-  EXPECT_EQ(names.files.count(kOutput), 1u);
-}
-
-TEST(Controller, AFailedStartRemovesOnlyTheEmptyOutputItMade) {
-  for (bool usersFile : {false, true}) {
-    SCOPED_TRACE(usersFile ? "the user's empty file" : "no file before");
-    FakeNames names = ShortNamesVolume();
-    if (usersFile) names.files[kOutput] = {"C:\\V\\____~2.MP3", 0};
-    FakePlatform p;
-    p.names = &names;
-    p.script = [](FakeChild& c) { c.launch = LaunchStatus::NotFound; };
-    Controller ctl(p);
-    ctl.Start(UnicodeJob());
-    EXPECT_EQ(p.Last(), "转换失败!!! 找不到mencoder");
-    EXPECT_EQ(names.files.count(kOutput), usersFile ? 1u : 0u);
-  }
-}
-
-TEST(Controller, ANameWithoutAShortFormIsRefusedBeforeAnythingStarts) {
-  FakeNames names = ShortNamesVolume();
-  names.files[kInput].shortForm.clear();  // the volume keeps none
-  FakePlatform p;
-  p.names = &names;
-  Controller ctl(p);
-  ctl.Start(UnicodeJob());
-  EXPECT_EQ(p.Last(), "转换失败!!! 文件名含特殊字符, 请改名");
-  EXPECT_EQ(p.children, 0);
-  EXPECT_TRUE(p.busy.empty());
-  EXPECT_TRUE(names.created.empty());
-  // The tooltip says why, and which name.
-  EXPECT_NE(p.tips.back().find("短文件名"), std::string::npos);
-  EXPECT_NE(p.tips.back().find(kInput), std::string::npos);
-  EXPECT_FALSE(ctl.Running());
+  ASSERT_EQ(p.commands.size(), 2u);
+  EXPECT_NE(p.commands[1].cmdLine.find(" -ss 5 -endpos 7 \"" + input + "\"  -o \"" + output + "\""),
+            std::string::npos)
+      << p.commands[1].cmdLine;
 }
 
 // An empty output is one nobody chose: Start says to set it and runs nothing.

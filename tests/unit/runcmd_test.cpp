@@ -51,12 +51,6 @@ TEST(RunCmd, LaunchFailuresGiveTheirTexts) {
   EXPECT_EQ(out.end, RunEnd::NotFound);
   EXPECT_TRUE(host.statuses.empty());
 
-  FakeChild unencodable;
-  unencodable.launch = LaunchStatus::Unencodable;
-  out = RunCmd(Command(), RunOptions{}, unencodable, host);
-  EXPECT_EQ(out.text, "File or command not found");
-  EXPECT_EQ(out.end, RunEnd::Unencodable);
-
   FakeChild noPipe;
   noPipe.launch = LaunchStatus::PipeFailed;
   noPipe.launchError = 8;

@@ -23,7 +23,7 @@ vorelda_byte_list(${CMAKE_CURRENT_LIST_DIR}/fixtures/mencoder-mp3.mp3 recorded_m
 add_executable(fake_mencoder ${CMAKE_CURRENT_LIST_DIR}/fake_mencoder.cpp)
 target_include_directories(fake_mencoder PRIVATE ${encoder_generated})
 target_compile_options(fake_mencoder PRIVATE -Wall -Wextra)
-target_link_libraries(fake_mencoder PRIVATE kernel32)
+target_link_libraries(fake_mencoder PRIVATE shell32 kernel32)
 set_target_properties(fake_mencoder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})
 
 foreach(part runcmd killproc child wait)

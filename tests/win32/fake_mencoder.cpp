@@ -16,7 +16,8 @@
 //                   exit 0.
 //   fail            the real encoder's messages for a missing input file
 //                   (banner on stdout, errors on stderr, naming the input
-//                   path from the command line); exit 1, no output file.
+//                   path from the command line in UTF-8, as the real one
+//                   does); exit 1, no output file.
 //   flood:MB        exactly MB mebibytes (may be fractional) of progress
 //                   lines, as fast as they go; exit 0.
 //   long:SECONDS    the recorded header, then ten progress lines a second
@@ -32,10 +33,13 @@
 //   clipspin        the recorded header and a few progress lines, then an
 //                   MP3 of real 44.1 kHz frames as long as the -endpos clip,
 //                   and neither writes nor exits for a minute (no summary).
-//   copy            opens the input with CreateFileA, as the real encoder
-//                   does, and writes its bytes to the output, with a few
-//                   progress lines and no summary; exit 0. An input it
-//                   cannot open gives the "missing" ending.
+//   input:SCENARIO  as SCENARIO, but an input that is not there ends the run
+//                   as fail does first, as the real encoder does: it opens
+//                   its input before its output.
+//   copy            opens the input by its name from the wide command line,
+//                   as the real encoder does, and writes its bytes to the
+//                   output, with a few progress lines and no summary; exit
+//                   0. An input it cannot open gives the "missing" ending.
 //
 // Endings recorded from the real encoder (fixtures/mencoder-NAME.txt),
 // replayed line by line, the last progress line held for half a second:
@@ -72,9 +76,14 @@
 // without one it gets 417 + 4096 bytes. If the file cannot be created it
 // prints an error and exits 1.
 //
+// Like the real encoder (MPlayer's own Windows code), it takes its arguments
+// from the wide command line with CommandLineToArgvW, holds them as UTF-8
+// and opens its files through the wide calls: any name reaches it whole.
+//
 // Other variables:
 //   VORELDA_FAKE_ARGS=path     the exe writes its own command line, exactly
-//                              as GetCommandLineA gives it, to that file.
+//                              as GetCommandLineW gives it, in UTF-8, to
+//                              that file.
 //   VORELDA_FAKE_PIDFILE=path  --vorelda-spawn writes the new pid there.
 //
 // Helper modes, chosen by the first argument (they ignore the scenario):
@@ -87,6 +96,7 @@
 // A write to a closed pipe ends the exe with code 2, as the real encoder
 // does when its output goes away.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -183,45 +193,53 @@ const Ending kEndings[] = {
 };
 #undef VORELDA_BYTES
 
-// Splits a command line the way the program builds them: blanks separate,
-// double quotes group and are dropped.
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size()) break;
-    std::string token;
-    bool quoted = false;
-    while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      if (line[i] == '"') {
-        quoted = !quoted;
-      } else {
-        token.push_back(line[i]);
-      }
-      ++i;
-    }
-    out.push_back(token);
-  }
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
+                        nullptr, nullptr);
   return out;
 }
 
-std::string Env(const char* name) {
-  char buffer[4096];
-  DWORD n = GetEnvironmentVariableA(name, buffer, sizeof(buffer));
-  if (n == 0 || n >= sizeof(buffer)) return {};
-  return std::string(buffer, n);
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
+  return out;
+}
+
+// The arguments as the real encoder takes them: CommandLineToArgvW on the
+// wide command line, each one turned into UTF-8.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> out;
+  for (int i = 0; wide && i < count; ++i) out.push_back(Utf8(wide[i]));
+  if (wide) LocalFree(wide);
+  return out;
+}
+
+std::string Env(const wchar_t* name) {
+  wchar_t buffer[4096];
+  DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
+  if (n == 0 || n >= 4096) return {};
+  return Utf8(std::wstring(buffer, n));
 }
 
 std::string ExePath() {
-  char buffer[4096];
-  DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
-  if (n == 0 || n >= sizeof(buffer)) return {};
-  return std::string(buffer, n);
+  wchar_t buffer[4096];
+  DWORD n = GetModuleFileNameW(nullptr, buffer, 4096);
+  if (n == 0 || n >= 4096) return {};
+  return Utf8(std::wstring(buffer, n));
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE f = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
@@ -243,7 +261,7 @@ std::string ReadFirstLine(const std::wstring& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE f = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   bytes->clear();
@@ -301,7 +319,7 @@ class OutputFile {
  public:
   bool Open(const std::string& path) {
     if (path.empty()) return true;
-    h_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    h_ = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
     return h_ != INVALID_HANDLE_VALUE;
   }
@@ -483,7 +501,7 @@ int Long(int seconds, OutputFile& output) {
 
 // Starts "exe" --vorelda-sleep seconds with this process's standard handles.
 DWORD SpawnSleeper(const std::string& exe, int seconds) {
-  STARTUPINFOA si;
+  STARTUPINFOW si;
   ZeroMemory(&si, sizeof(si));
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -493,11 +511,11 @@ DWORD SpawnSleeper(const std::string& exe, int seconds) {
 
   PROCESS_INFORMATION pi;
   ZeroMemory(&pi, sizeof(pi));
-  std::string line = "\"" + exe + "\" --vorelda-sleep " + std::to_string(seconds);
-  std::vector<char> buffer(line.begin(), line.end());
-  buffer.push_back('\0');
-  if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                      &pi))
+  std::wstring line = Wide("\"" + exe + "\" --vorelda-sleep " + std::to_string(seconds));
+  std::vector<wchar_t> buffer(line.begin(), line.end());
+  buffer.push_back(L'\0');
+  if (!CreateProcessW(Wide(exe).c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &si, &pi))
     return 0;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
@@ -507,7 +525,7 @@ DWORD SpawnSleeper(const std::string& exe, int seconds) {
 int Spawn(const std::string& exe, int seconds) {
   DWORD pid = SpawnSleeper(exe, seconds);
   if (pid == 0) return 3;
-  std::string pidFile = Env("VORELDA_FAKE_PIDFILE");
+  std::string pidFile = Env(L"VORELDA_FAKE_PIDFILE");
   if (!pidFile.empty()) WriteWholeFile(pidFile, std::to_string(pid));
   Out("spawned pid " + std::to_string(pid) + "\n");
   return 0;
@@ -520,7 +538,7 @@ int Number(const std::string& scenario, int fallback) {
 }
 
 std::string Scenario() {
-  std::string s = Env("VORELDA_FAKE_SCENARIO");
+  std::string s = Env(L"VORELDA_FAKE_SCENARIO");
   if (!s.empty()) return s;
   // Found through the wide calls: the exe's folder may have a name the
   // code page lacks.
@@ -539,8 +557,7 @@ bool Is(const std::string& scenario, const char* name) {
 }  // namespace
 
 int main() {
-  const std::string commandLine = GetCommandLineA();
-  const std::vector<std::string> args = SplitCommandLine(commandLine);
+  const std::vector<std::string> args = Arguments();
 
   if (args.size() >= 3 && args[1] == "--vorelda-sleep") {
     Sleep(static_cast<DWORD>(std::atoi(args[2].c_str())) * 1000);
@@ -548,11 +565,16 @@ int main() {
   }
   if (args.size() >= 4 && args[1] == "--vorelda-spawn") return Spawn(args[2], std::atoi(args[3].c_str()));
 
-  std::string argsFile = Env("VORELDA_FAKE_ARGS");
-  if (!argsFile.empty()) WriteWholeFile(argsFile, commandLine);
+  std::string argsFile = Env(L"VORELDA_FAKE_ARGS");
+  if (!argsFile.empty()) WriteWholeFile(argsFile, Utf8(GetCommandLineW()));
 
-  const std::string scenario = Scenario();
+  std::string scenario = Scenario();
   const Request request = ParseRequest(args);
+  if (scenario.compare(0, 6, "input:") == 0) {
+    scenario.erase(0, 6);
+    if (GetFileAttributesW(Wide(request.input).c_str()) == INVALID_FILE_ATTRIBUTES)
+      return Fail(request);
+  }
   if (Is(scenario, "fail")) return Fail(request);
   const Ending* ending = FindEnding(scenario);
   if (ending && ending->leaves == Leaves::Nothing) return ReplayEnding(*ending, nullptr);

@@ -27,6 +27,7 @@ if(VORELDA_MENCODER_DIR AND TARGET vorelda AND TARGET zip)
   foreach(name
       RealEncoder.WholeVideoWithAChineseName
       RealEncoder.ClipOfSevenSecondsFromSecondFive
+      RealEncoder.NameOutsideTheCodePageInAFolderWithBlanks
       RealEncoder.ClipOfAnMp4WithSparseKeyframes
       RealEncoder.ProgressRisesToTheEnd
       RealEncoder.EndingsSayWhatWentWrong

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The videos and disks the tests of the real Windows encoder use:
 #   realencoder_media.sh setup DIR | check DIR | cleanup DIR
-# setup makes DIR/media (a 20 s video with a Chinese name, a 10-minute one
-# for runs cut short, one without sound, a text file named .flv), a small
-# tmpfs DIR/full that fills up, and a tmpfs DIR/ro with a video in it,
-# remounted read-only. check reads the lengths of the MP3s the test left in
-# DIR/out. cleanup unmounts both disks.
+# setup makes DIR/media (a 20 s video with a Chinese name, the same with a
+# Korean and emoji name in a folder whose name has them and blanks, a
+# 10-minute one for runs cut short, one without sound, a text file named
+# .flv), a small tmpfs DIR/full that fills up, and a tmpfs DIR/ro with a
+# video in it, remounted read-only. check reads the lengths of the MP3s the
+# test left in DIR/out and beside the Korean one. cleanup unmounts both
+# disks.
 set -uo pipefail
 what=$1
 dir=$(realpath -m "$2")
@@ -27,6 +29,8 @@ setup)
       -f lavfi -i sine=frequency=440 -t "$seconds" -c:v flv1 -c:a mp3 "$@" "$out"
   }
   video 20 "$dir/media/视频 测试.flv" || exit 1
+  mkdir -p "$dir/media/목록 🎵 폴더"
+  cp "$dir/media/视频 测试.flv" "$dir/media/목록 🎵 폴더/노래 🎵 영상.flv"
   video 600 "$dir/media/long.flv" || exit 1
   video 5 "$dir/media/silent.flv" -an || exit 1
   # H.264/AAC with x264's default keyframes (every 250 frames) and a tone
@@ -47,8 +51,8 @@ setup)
   ;;
 check)
   fail=0
-  while read -r name want; do
-    got=$(length "$dir/out/$name")
+  while read -r want name; do
+    got=$(length "$dir/$name")
     if awk -v g="$got" -v w="$want" 'BEGIN { exit !(g - w < 0.1 && w - g < 0.1) }'; then
       echo "ok: $name is $got s"
     else
@@ -56,9 +60,11 @@ check)
       fail=1
     fi
   done <<LIST
-whole.mp3 20.06
-clip.mp3 7.00
-unpacked.mp3 20.06
+20.06 out/whole.mp3
+7.00 out/clip.mp3
+20.06 out/unpacked.mp3
+20.06 media/목록 🎵 폴더/노래 🎵 영상.flv.mp3
+7.00 media/목록 🎵 폴더/노래 🎵 영상 5-7.mp3
 LIST
   # The clip of the MP4 whose keyframes lie 10 s apart begins on second 5.
   if python3 "$(dirname "$0")/../common/tone.py" "$dir/out/keyframes-clip.mp3" --begin 5 --length 7; then

@@ -1,14 +1,14 @@
 // The Windows program with the encoder its zip ships, under Wine in the
-// Chinese locale: real videos with Chinese names, clips, the endings a
-// person meets (a text file, a missing input, a read-only folder, a video
-// without sound, a disk that fills up), runs cut short by Abort, by closing
-// the window and by ending the program from outside, and the zip unpacked
-// and used as it is.
+// Chinese locale: real videos with Chinese names and with Korean and emoji
+// ones the code page lacks, clips, the endings a person meets (a text file,
+// a missing input, a read-only folder, a video without sound, a disk that
+// fills up), runs cut short by Abort, by closing the window and by ending
+// the program from outside, and the zip unpacked and used as it is.
 //
 // Arguments: vorelda.exe, the encoder (mencoder.exe), the folder that
 // realencoder_media.sh set up, and the folder the zip was unpacked into.
-// The MP3s whose length counts are left in the media folder's out\, where
-// the script checks them with ffprobe.
+// The MP3s whose length counts are left in the media folder's out\ (and
+// beside the Korean video), where the script checks them with ffprobe.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +90,23 @@ TEST_F(RealEncoder, WholeVideoWithAChineseName) {
   EXPECT_EQ(Run(Media(kChineseVideo), Out(L"whole.mp3")), kDone);
   EXPECT_TRUE(Rising(app_.Seen()));
   EXPECT_TRUE(Exists(Out(L"whole.mp3")));
+}
+
+// A name the code page lacks (Korean, an emoji) in a folder whose name has
+// them and blanks: the encoder gets it whole in its wide command line and
+// converts it, whole and as a clip, each MP3 beside the video under a name
+// of the same kind (the media script checks their lengths).
+TEST_F(RealEncoder, NameOutsideTheCodePageInAFolderWithBlanks) {
+  const std::wstring folder = Media(L"목록 🎵 폴더");
+  const std::wstring input = folder + L"\\노래 🎵 영상.flv";
+  EXPECT_EQ(Run(input, input + L".mp3"), kDone);
+  EXPECT_TRUE(Rising(app_.Seen()));
+  EXPECT_TRUE(Exists(input + L".mp3"));
+
+  app_.SetClip(true, L"5", L"7");
+  EXPECT_EQ(Run(input, folder + L"\\노래 🎵 영상 5-7.mp3"), kDone);
+  EXPECT_TRUE(Rising(app_.Seen()));
+  EXPECT_TRUE(Exists(folder + L"\\노래 🎵 영상 5-7.mp3"));
 }
 
 TEST_F(RealEncoder, ClipOfSevenSecondsFromSecondFive) {

@@ -25,7 +25,6 @@ if(TARGET vorelda AND TARGET fake_mencoder)
   foreach(name
       InputPaths
       OldOutputIsUntouchedWhenTheEncoderDoesNotRun
-      EmptyOutputMadeForAShortFormGoesWhenNothingIsWritten
       AbortKeepsThePartialOutput
       ClipFields
       EndingsSayWhatWentWrong

@@ -132,23 +132,6 @@ bool DeleteTree(const std::wstring& dir) {
   return RemoveDirectoryW(Long(dir).c_str()) && ok;
 }
 
-std::string ToAnsiBytes(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
-                        nullptr, nullptr);
-  return out;
-}
-
-std::wstring ShortForm(const std::wstring& path) {
-  wchar_t buffer[MAX_PATH];
-  DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : L"<none>";
-}
-
 std::vector<ProcessInfo> Encoders() {
   std::vector<ProcessInfo> found;
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

@@ -53,9 +53,6 @@ bool ReadBytes(const std::wstring& path, std::string* bytes);
 bool Exists(const std::wstring& path);
 std::vector<std::wstring> ListDir(const std::wstring& dir);  // sorted names
 bool DeleteTree(const std::wstring& dir);
-std::string ToAnsiBytes(const std::wstring& text);
-// The short (8.3) form of an existing path, or "<none>".
-std::wstring ShortForm(const std::wstring& path);
 
 struct ProcessInfo {
   DWORD pid;

@@ -63,8 +63,8 @@ class Reliability : public ::testing::Test {
     SetEnvironmentVariableW(L"VORELDA_FAKE_PIDFILE", nullptr);
   }
 
-  // What the encoder last saw as its command line, in the ANSI code page;
-  // empty when it did not run. Cleared for the next run.
+  // What the encoder last saw as its command line (GetCommandLineW), in
+  // UTF-8; empty when it did not run. Cleared for the next run.
   std::string TakeArgs() {
     std::string bytes;
     ReadBytes(args_, &bytes);

@@ -77,7 +77,7 @@ TEST_F(Reliability, EveryInputGetsTheSameCommandLine) {
     app_.SetPaths(input, input + L".mp3");
     app_.SetClip(c.clip, L"5", L"7");
     EXPECT_EQ(app_.RunToEnd(), kDone);
-    EXPECT_EQ(TakeArgs(), ToAnsiBytes(Expected(app_, c.options, input, input + L".mp3")));
+    EXPECT_EQ(TakeArgs(), Utf8(Expected(app_, c.options, input, input + L".mp3")));
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(Reliability, ClipProgressCountsTheClip) {
   app_.PostStart();
   ASSERT_TRUE(app_.WatchUntilFinal(60000));
   EXPECT_EQ(app_.Status(), kDone);
-  EXPECT_EQ(TakeArgs(), ToAnsiBytes(Expected(app_, L" -ss 30 -endpos 10 ", app_.File(L"in.flv"), output)));
+  EXPECT_EQ(TakeArgs(), Utf8(Expected(app_, L" -ss 30 -endpos 10 ", app_.File(L"in.flv"), output)));
 
   std::vector<int> percents;
   std::string seen;

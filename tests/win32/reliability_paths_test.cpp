@@ -1,19 +1,20 @@
-// Reliability of the Windows program: input paths of every shape (short forms
-// where the code page lacks a character), the clip fields and an old output.
+// Reliability of the Windows program: input paths of every shape (names the
+// code page lacks among them, passed whole), the clip fields and an old
+// output.
 #include "reliability_fixture.h"
 
 namespace vorelda::reliability {
 namespace {
 
 // Input paths: the encoder gets exactly the expected program, input and -o
-// file (by their short forms where the code page lacks a character), or the
+// file, whole in its wide command line whatever the code page holds, or the
 // run is refused with a reason and nothing is started.
 
 struct PathCase {
   const char* name;
   std::wstring fileName;  // in the scratch folder; empty: both fields empty
   const char* scenario;
-  enum { Done, DoneByShortForms, Failed, DoneOrFailed, Refused } expect;
+  enum { Done, Failed, DoneOrFailed, Refused } expect;
   std::wstring status;    // the exact status, when it matters
 };
 
@@ -23,8 +24,9 @@ TEST_F(Reliability, InputPaths) {
       {"blanks", L"a  b c.flv", "nul", PathCase::Done, kDone},
       {"code page 936", L"视频 测试.flv", "nul", PathCase::Done, kDone},
       {"pinyin letter that 936 holds", L"café.flv", "nul", PathCase::Done, kDone},
-      {"hangul, outside 936", L"한국 영상.flv", "nul", PathCase::DoneByShortForms, kDone},
-      {"best fit would turn À into à", L"À.flv", "nul", PathCase::DoneByShortForms, kDone},
+      {"hangul, outside 936", L"한국 영상.flv", "nul", PathCase::Done, kDone},
+      {"emoji in a folder with blanks", L"목록 🎵 폴더\\노래 🎵 영상.flv", "nul", PathCase::Done, kDone},
+      {"best fit would turn À into à", L"À.flv", "nul", PathCase::Done, kDone},
       {"long, under MAX_PATH", deep + L"\\" + std::wstring(100, L'v') + L".flv", "nul",
        PathCase::Done, kDone},
       {"beyond MAX_PATH", deep + L"\\" + std::wstring(240, L'w') + L".flv", "nul",
@@ -34,6 +36,7 @@ TEST_F(Reliability, InputPaths) {
       {"empty fields", L"", "nul", PathCase::Refused, L"转换失败!!! 请设置输出mp3路径"},
   };
   CreateDirectoryW(app_.File(deep).c_str(), nullptr);
+  CreateDirectoryW(app_.File(L"목록 🎵 폴더").c_str(), nullptr);
   ASSERT_TRUE(app_.Launch());
 
   for (const PathCase& c : cases) {
@@ -51,24 +54,19 @@ TEST_F(Reliability, InputPaths) {
     switch (c.expect) {
       case PathCase::Done:
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(args, ToAnsiBytes(Expected(app_, L"", input, output)));
-        EXPECT_TRUE(Exists(output));
-        break;
-      case PathCase::DoneByShortForms:
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(args, ToAnsiBytes(Expected(app_, L"", ShortForm(input), ShortForm(output))));
+        EXPECT_EQ(args, Utf8(Expected(app_, L"", input, output)));
         EXPECT_TRUE(Exists(output));
         break;
       case PathCase::Failed:
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(args, ToAnsiBytes(Expected(app_, L"", input, output)));
+        EXPECT_EQ(args, Utf8(Expected(app_, L"", input, output)));
         EXPECT_FALSE(!output.empty() && Exists(output));
         break;
       case PathCase::DoneOrFailed:
         EXPECT_TRUE(status == kDone || (StartsWith(status, kFailed) &&
                                         status.size() > wcslen(kFailed)))
             << Utf8(status);
-        EXPECT_EQ(args, ToAnsiBytes(Expected(app_, L"", input, output)));
+        EXPECT_EQ(args, Utf8(Expected(app_, L"", input, output)));
         EXPECT_EQ(status == kDone, Exists(output));
         break;
       case PathCase::Refused:
@@ -102,10 +100,10 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
       {"no encoder", Encoder::None, "", L"in.flv", true, L"转换失败!!! 找不到mencoder"},
       {"encoder fails at once", Encoder::Fake, "fail", L"in.flv", true,
        L"转换失败!!! 无法打开输入视频"},
-      // Passed by its short form, which the output has already.
       {"name outside the code page, no encoder", Encoder::None, "", L"한 🎵.flv", true,
        L"转换失败!!! 找不到mencoder"},
-      {"name outside the code page, input missing", Encoder::Fake, "nul", L"한.flv", false,
+      // The encoder says so, and stops before it opens its output.
+      {"name outside the code page, input missing", Encoder::Fake, "fail", L"한 🎵.flv", false,
        L"转换失败!!! 无法打开输入视频"},
   };
   ASSERT_TRUE(app_.Launch());
@@ -125,38 +123,6 @@ TEST_F(Reliability, OldOutputIsUntouchedWhenTheEncoderDoesNotRun) {
     EXPECT_EQ(now, old);
     TakeArgs();
     DeleteFileW(input.c_str());
-    DeleteFileW(output.c_str());
-  }
-}
-
-// A name outside the code page needs its output made, empty, before the
-// run, for its short form: a run that writes nothing there leaves nothing.
-TEST_F(Reliability, EmptyOutputMadeForAShortFormGoesWhenNothingIsWritten) {
-  const struct {
-    const char* name;
-    Encoder encoder;
-    const char* scenario;
-    bool outputStays;
-  } cases[] = {
-      {"no encoder", Encoder::None, "", false},
-      {"encoder fails at once", Encoder::Fake, "fail", false},
-      {"converted", Encoder::Fake, "nul", true},
-  };
-  ASSERT_TRUE(app_.Launch());
-  std::wstring input = app_.File(L"歌曲 🎵 한국어.flv");
-  std::wstring output = input + L".mp3";
-  ASSERT_TRUE(WriteBytes(input, "FLV"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    app_.Use(c.encoder, c.scenario);
-    app_.SetPaths(input, output);
-    std::vector<std::wstring> before = ListDir(app_.Dir());
-    std::wstring status = app_.RunToEnd();
-    TakeArgs();
-    EXPECT_EQ(Exists(output), c.outputStays) << Utf8(status);
-    if (!c.outputStays) {
-      EXPECT_EQ(ListDir(app_.Dir()), before) << "a file appeared or went";
-    }
     DeleteFileW(output.c_str());
   }
 }
@@ -208,13 +174,13 @@ TEST_F(Reliability, ClipFields) {
     } else {
       EXPECT_EQ(status, kDone);
       std::wstring clip = L" -ss " + c.ss + L" -endpos " + c.endpos + L" ";
-      EXPECT_EQ(args, ToAnsiBytes(Expected(app_, clip, input, output)));
+      EXPECT_EQ(args, Utf8(Expected(app_, clip, input, output)));
     }
   }
   // Without clip mode the fields are not read.
   app_.SetClip(false, L"-5", L"abc");
   EXPECT_EQ(app_.RunToEnd(), kDone);
-  EXPECT_EQ(TakeArgs(), ToAnsiBytes(Expected(app_, L"", input, output)));
+  EXPECT_EQ(TakeArgs(), Utf8(Expected(app_, L"", input, output)));
 }
 
 }  // namespace

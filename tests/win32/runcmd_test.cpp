@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -151,34 +153,66 @@ TEST_F(RunCmdTest, ReplayedEncoderOutputIsCollectedCleanedAndShownAsProgress) {
   EXPECT_EQ(ProbeFile(job_.output).state, FileState::HasData);
 }
 
-TEST_F(RunCmdTest, CommandLineReachesTheEncoderInTheAnsiCodePage) {
-  job_.input = dir_.File("视频 一.flv");
-  job_.output = job_.input + ".mp3";
-  job_.clipMode = 1;
-  job_.startText = "2.5";
-  job_.lengthText = "10";
-  const std::string argsFile = dir_.File("args.txt");
-  SetEnv("VORELDA_FAKE_ARGS", argsFile);
+// The wide command line: names of the code page and outside it (Korean,
+// an emoji), with blanks, reach the encoder exactly as they were given.
+TEST_F(RunCmdTest, CommandLineReachesTheEncoderWhole) {
+  for (const char* name : {"视频 一.flv", "노래 🎵 영상.flv"}) {
+    SCOPED_TRACE(name);
+    job_.input = dir_.File(name);
+    job_.output = job_.input + ".mp3";
+    job_.clipMode = 1;
+    job_.startText = "2.5";
+    job_.lengthText = "10";
+    const std::string argsFile = dir_.File("args.txt");
+    SetEnv("VORELDA_FAKE_ARGS", argsFile);
 
-  RunOutcome out = Run("replay");
+    RunOutcome out = Run("replay");
 
-  EXPECT_EQ(out.end, RunEnd::OutputEnded);
-  const std::string seen = ReadWholeFile(argsFile);
-  EXPECT_EQ(seen, ToAnsi(MakeCmdLine(dir_.Path(), job_)));
-  EXPECT_EQ(FromAnsi(seen), MakeCmdLine(dir_.Path(), job_));
-  // The encoder wrote the file under the very name the user chose.
-  EXPECT_EQ(ProbeFile(job_.output).state, FileState::HasData);
+    EXPECT_EQ(out.end, RunEnd::OutputEnded);
+    EXPECT_EQ(ReadWholeFile(argsFile), MakeCmdLine(dir_.Path(), job_));
+    // The encoder wrote the file under the very name the user chose.
+    EXPECT_EQ(ProbeFile(job_.output).state, FileState::HasData);
+  }
+}
+
+// What the encoder's CommandLineToArgvW makes of the command line: the
+// names whole, blanks and backslashes at their ends included.
+TEST(MakeCmdLineTest, CommandLineToArgvWGivesTheNamesBack) {
+  const struct {
+    std::string folder, input, output;
+  } cases[] = {
+      {"C:\\程序 🎵", "C:\\V 目录\\歌曲 🎵 한국어.flv", "C:\\V 目录\\歌曲 🎵 한국어.flv.mp3"},
+      {"C:\\t", "C:\\in\\", "\\\\server\\share\\\\"},
+      {"C:\\t", "", ""},
+      {"C:\\t", "-a.flv", "a b\\ c.mp3"},
+  };
+  for (const auto& c : cases) {
+    for (int clip : {0, 1}) {
+      EncoderJob job{c.input, c.output, clip, "5", "7"};
+      const std::wstring line = Widen(MakeCmdLine(c.folder, job));
+      int count = 0;
+      LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
+      ASSERT_NE(argv, nullptr);
+      std::vector<std::string> got;
+      for (int i = 0; i < count; ++i) got.push_back(Narrow(argv[i]));
+      LocalFree(argv);
+      std::vector<std::string> want = MakeArgs(c.folder + "\\mencoder.exe", job);
+      // MakeArgs guards a dash-led name for POSIX; the line passes it as it is.
+      if (!c.input.empty() && c.input[0] == '-') want[want.size() - 3] = c.input;
+      EXPECT_EQ(got, want) << Narrow(line);
+    }
+  }
 }
 
 TEST_F(RunCmdTest, FailingEncoderGivesItsMessagesAndExitCode) {
-  job_.input = dir_.File("缺少的 视频.flv");
+  job_.input = dir_.File("缺少的 视频 🎵 한국.flv");
   RunOutcome out = Run("fail");
 
   EXPECT_EQ(out.end, RunEnd::OutputEnded);
   EXPECT_EQ(out.exit.kind, ChildExit::Exited);
   EXPECT_EQ(out.exit.code, 1);
-  // The messages come on standard error, naming the path in the ANSI code
-  // page; the result holds them as UTF-8.
+  // The messages come on standard error, naming the path in UTF-8 as the
+  // encoder took it from its wide command line; the result holds it whole.
   EXPECT_NE(out.text.find("File not found: '" + job_.input + "'"), std::string::npos) << out.text;
   EXPECT_NE(out.text.find("Cannot open file/device."), std::string::npos);
   EXPECT_TRUE(host_.statuses.empty());

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "status_texts.h"
+#include "mp3/mp3files.h"
+#include "mp3/mp3length.h"
 #include "window/controller.h"
 #include "window/font_win32.h"
 
@@ -320,11 +322,15 @@ inline bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The short (8.3) form of an existing path, as the system gives it.
-inline std::wstring ShortOf(const std::wstring& path) {
-  wchar_t buffer[MAX_PATH];
-  DWORD n = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : L"<none>";
+// The text in UTF-8.
+inline std::string Utf8Bytes(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
+                        nullptr, nullptr);
+  return out;
 }
 
 // The text in the system's ANSI code page, as a program of the byte
@@ -440,6 +446,15 @@ class WindowTest : public ::testing::Test {
   void SetPaths(const std::wstring& input, const std::wstring& output) {
     SetTextOf(Control("Text1"), input);
     SetTextOf(Control("Text2"), output);
+  }
+
+  // Ticks or clears clip mode and fills its start and length fields.
+  void SetClip(bool on, const std::wstring& start, const std::wstring& length) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(Control("Check1"), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0,
+                        SMTO_NORMAL, 10000, &result);
+    SetTextOf(Control("Text3"), start);
+    SetTextOf(Control("Text4"), length);
   }
 
   // Watches the status line until it shows `last`; every text seen on the

@@ -1,5 +1,5 @@
 // The Windows window with names its code page lacks: picked, dropped and
-// converted by their short forms, with the stand-in and the real encoder.
+// converted under their own names, with the stand-in and the real encoder.
 #include "window_fixture.h"
 
 namespace vorelda::windowtest {
@@ -7,10 +7,10 @@ namespace {
 
 // Names the system's code page lacks: an emoji and Korean, and on a Western
 // system the Chinese too, in the file's name, in its folder's and in the
-// program's own. Picked with Browse and dropped, they show whole; at Start
-// the encoder gets their short forms, which the stand-in opens with the
-// byte-character calls, and the output ends at the long name. The window
-// never shows a short form.
+// program's own, all with blanks. Picked with Browse and dropped, they show
+// whole; at Start the encoder's wide command line carries them whole, as
+// the stand-in records it, and it opens them as they are. Nothing is made
+// before the run.
 TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
   char codePage[16] = "";
   if (GetEnvironmentVariableA("VORELDA_EXPECT_CODE_PAGE", codePage, sizeof(codePage)) > 0)
@@ -47,70 +47,118 @@ TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
   EXPECT_EQ(TextOf(Control("Text1")), input);
   EXPECT_EQ(TextOf(Control("Text2")), output);
 
-  // Converted: the stand-in got plain short forms and copied the video
-  // through them to the long name.
-  Click("Command1");
-  ASSERT_TRUE(WatchStatusUntil(kDone, 60000)) << "status: " << seen_.size() << " texts seen";
-  EXPECT_TRUE(SawProgress());
-  EXPECT_EQ(ReadBytes(output), video);
-  const std::string line = ReadBytes(args);
-  EXPECT_EQ(line, AnsiBytes(L"\"" + ShortOf(home) + L"\\mencoder.exe\" -oac mp3lame -ovc copy "
-                            L"-of rawaudio \"" + ShortOf(input) + L"\"  -o \"" +
-                            ShortOf(output) + L"\""));
-  EXPECT_TRUE(std::all_of(line.begin(), line.end(),
-                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
-  EXPECT_EQ(TextOf(Control("Text1")), input);
-  for (const std::wstring& status : seen_)
-    EXPECT_EQ(status.find(L'~'), std::wstring::npos) << "a short form on the status line";
+  // Converted: the stand-in got the long names and copied the video through
+  // them, whole and as a clip.
+  for (const std::wstring clip : {L"", L" -ss 1 -endpos 2 "}) {
+    ASSERT_TRUE(DeleteFileW(output.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND);
+    DeleteFileW(args.c_str());
+    if (!clip.empty()) SetClip(true, L"1", L"2");
+    seen_.clear();
+    Click("Command1");
+    // The run before ended on the same status: this one has ended once the
+    // stand-in has recorded its command line and the status is back.
+    ASSERT_TRUE(WaitFor([&] {
+      std::wstring s = Status();
+      if (seen_.empty() || seen_.back() != s) seen_.push_back(s);
+      return s == kDone && Exists(args);
+    }, 60000)) << "status: " << seen_.size() << " texts seen";
+    EXPECT_TRUE(SawProgress());
+    EXPECT_EQ(ReadBytes(output), video);
+    EXPECT_EQ(ReadBytes(args),
+              Utf8Bytes(L"\"" + home + L"\\mencoder.exe\" -oac mp3lame -ovc copy -of rawaudio " +
+                        clip + L"\"" + input + L"\"  -o \"" + output + L"\""));
+    EXPECT_EQ(TextOf(Control("Text1")), input);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
+  }
+  SetClip(false, L"1", L"60");
 
-  // The encoder's words name the short forms it got; the tooltip names the
-  // real ones. The output it never wrote, made empty for its short form, is
-  // gone again.
+  // The encoder's words name the paths it got, in UTF-8: the tooltip shows
+  // them whole. Nothing was made for the run beforehand, so a run that
+  // fails at its input leaves no output.
   ASSERT_TRUE(DeleteFileW(output.c_str()));
   ASSERT_TRUE(WriteBytes(home + L"\\fake-scenario.txt", "fail\n"));
   seen_.clear();
   Click("Command1");
   ASSERT_TRUE(WatchStatusUntil(L"转换失败!!! 无法打开输入视频", 60000));
   ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
-  EXPECT_FALSE(Exists(output)) << "the empty output made for the run is left behind";
+  EXPECT_FALSE(Exists(output)) << "an output was made for the run";
   SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   HWND tip = HoverForTooltip(Control("Label1"), 10000);
   ASSERT_NE(tip, nullptr) << "no tooltip over the status line";
   const std::wstring words = TextOf(tip);
   EXPECT_NE(words.find(L"File not found: '" + input + L"'"), std::wstring::npos)
       << "tooltip: " << words.size() << " chars";
-  EXPECT_EQ(words.find(L'~'), std::wstring::npos) << "a short form in the tooltip";
   ScreenshotWithTip(tip, L"-names");
   MoveMouseTo(0, 0);
 }
 
 // The same with the project's own encoder, given as the encoder argument,
-// and a real video named in VORELDA_REAL_VIDEO (real_encoder.sh sets both).
+// and a real video of 5 s named in VORELDA_REAL_VIDEO (real_encoder.sh sets
+// both): the encoder reads its wide command line and converts the video
+// under its long name, whole and as a clip; a missing one it names in its
+// words, which the tooltip shows whole.
 TEST_F(WindowTest, RealEncoderConvertsANameOutsideTheCodePage) {
   char video[1024] = "";
   DWORD n = GetEnvironmentVariableA("VORELDA_REAL_VIDEO", video, sizeof(video));
   if (n == 0 || n >= sizeof(video)) GTEST_SKIP() << "VORELDA_REAL_VIDEO names no video";
   const std::wstring home = dir_ + L"\\程序 🎵";
-  const std::wstring input = dir_ + L"\\目录 🎵\\歌曲 🎵 한국어.flv";
+  const std::wstring folder = dir_ + L"\\목록 🎵 폴더";
+  const std::wstring input = folder + L"\\歌曲 🎵 한국어.flv";
   ASSERT_TRUE(UnpackInto(home));
-  ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\目录 🎵").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   const std::wstring output = input + L".mp3";
   ASSERT_TRUE(CopyFileW(WindowsPath(video).c_str(), input.c_str(), FALSE));
   Launch(L"", home);
   ASSERT_NE(form_, nullptr);
 
-  SetPaths(input, output);
+  const struct {
+    const char* what;
+    bool clip;
+    double seconds;
+  } runs[] = {{"whole", false, 5.0}, {"clip of 3 s from second 1", true, 3.0}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    DeleteFileW(output.c_str());
+    SetClip(run.clip, L"1", L"3");
+    SetPaths(input, output);
+    seen_.clear();
+    Click("Command1");
+    // The run before ended on the same status: this one has ended once the
+    // status is back and the new output is there.
+    ASSERT_TRUE(WaitFor([&] {
+      std::wstring s = Status();
+      if (seen_.empty() || seen_.back() != s) seen_.push_back(s);
+      return s == kDone && Exists(output);
+    }, 120000)) << "last status: " << (seen_.empty() ? 0 : seen_.back().size()) << " chars";
+    EXPECT_TRUE(SawProgress());
+    const std::string mp3 = ReadBytes(output);
+    ASSERT_GE(mp3.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF) << "an MP3 frame first";
+    EXPECT_EQ(static_cast<unsigned char>(mp3[1]) & 0xE0, 0xE0);
+    // Its length, from its frames (the Info header frame among them).
+    const Mp3Length length = MeasureMp3(*NewMp3Files(), Utf8Bytes(output));
+    std::printf("%s: the real encoder wrote %u bytes, %.3f s of MP3\n", run.what,
+                static_cast<unsigned>(mp3.size()), length.Seconds());
+    EXPECT_NEAR(length.Seconds(), run.seconds, 0.15);
+    EXPECT_EQ(TextOf(Control("Text1")), input);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
+  }
+
+  SetClip(false, L"1", L"60");
+  const std::wstring missing = folder + L"\\없는 🎵 视频.flv";
+  SetPaths(missing, missing + L".mp3");
+  seen_.clear();
   Click("Command1");
-  ASSERT_TRUE(WatchStatusUntil(kDone, 120000))
-      << "last status: " << (seen_.empty() ? 0 : seen_.back().size()) << " chars";
-  EXPECT_TRUE(SawProgress());
-  const std::string mp3 = ReadBytes(output);
-  std::printf("the real encoder wrote %u bytes of MP3\n", static_cast<unsigned>(mp3.size()));
-  EXPECT_GT(mp3.size(), 10000u) << "five seconds of sound";
-  ASSERT_GE(mp3.size(), 2u);
-  EXPECT_EQ(static_cast<unsigned char>(mp3[0]), 0xFF) << "an MP3 frame first";
-  EXPECT_EQ(static_cast<unsigned char>(mp3[1]) & 0xE0, 0xE0);
-  EXPECT_EQ(TextOf(Control("Text1")), input);
+  ASSERT_TRUE(WatchStatusUntil(L"转换失败!!! 无法打开输入视频", 120000));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control("Command2")) != FALSE; }, 10000));
+  EXPECT_FALSE(Exists(missing + L".mp3"));
+  SetWindowPos(form_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  HWND tip = HoverForTooltip(Control("Label1"), 10000);
+  ASSERT_NE(tip, nullptr) << "no tooltip over the status line";
+  const std::wstring words = TextOf(tip);
+  std::printf("tooltip: %s\n", Utf8Bytes(words).c_str());
+  EXPECT_NE(words.find(missing), std::wstring::npos) << "the encoder's words name the video";
+  MoveMouseTo(0, 0);
 }
 
 }  // namespace

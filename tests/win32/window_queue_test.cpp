@@ -46,7 +46,8 @@ TEST_F(CommandLineTest, SeveralFilesAreConvertedOneAfterAnotherAndSummedUp) {
     if (v.find(L"缺少") == std::wstring::npos) ASSERT_TRUE(WriteBytes(v, "FLV"));
     args += Quoted(v) + L" ";
   }
-  LaunchWith(L"long:3", args);
+  // The missing one the encoder cannot open, and says so.
+  LaunchWith(L"input:long:3", args);
   ASSERT_NE(form_, nullptr);
   EXPECT_EQ(TextOf(Control("Text1")), videos[0]);
   EXPECT_EQ(TextOf(Control("Text2")), videos[0] + L".mp3");
