@@ -58,13 +58,17 @@ TEST_F(Reliability, VideoWithoutSoundSaysSo) {
   EXPECT_NE(Tip(*form).find("Video stream:"), std::string::npos) << Tip(*form);
 }
 
-TEST_F(Reliability, SoundWithoutVideoSaysSo) {
-  // The encoder needs a video stream to copy: a file of sound alone stops it.
+TEST_F(Reliability, SoundWithoutVideoConverts) {
+  // The project's encoder takes a file of sound alone, whole and as a clip.
   std::string input = dir / "tone.m4a";
-  ASSERT_TRUE(MakeWithFfmpeg(input, TimedTone() + " -t 3 -c:a aac -f ipod"));
+  ASSERT_TRUE(MakeWithFfmpeg(input, TimedTone() + " -t 6 -c:a aac -f ipod"));
   Fields(input, input + ".mp3");
-  EXPECT_EQ(Start(), kFailed + "文件没有视频流, 无法转换");
-  EXPECT_NE(Tip(*form).find("Video stream is mandatory!"), std::string::npos) << Tip(*form);
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_NEAR(AudioSeconds(input + ".mp3"), 6.0, 0.1);
+  Clip(true, "2", "3");
+  EXPECT_EQ(Start(), kDone);
+  EXPECT_NEAR(AudioSeconds(input + ".mp3"), 3.0, 0.1);
+  EXPECT_TRUE(BeginsAt(input + ".mp3", 2.0));
 }
 
 std::string TransportStream(bool camcorder) {
