@@ -10,7 +10,8 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 CONFIGURE_LINUX = cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-  -DVORELDA_MENCODER_LINUX_DIR="$$(cat build/mencoder-linux.dir)"
+  -DVORELDA_MENCODER_LINUX_DIR="$$(cat build/mencoder-linux.dir)" \
+  -DVORELDA_MENCODER_LINUX_ASAN_DIR="$$(cat build/mencoder-linux-asan.dir 2>/dev/null)"
 CONFIGURE_WIN32 = cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
   -DVORELDA_MENCODER_DIR="$$(cat build/mencoder-win32.dir)"
 
@@ -62,7 +63,9 @@ fuzz-targets: deps
 	  -DVORELDA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build/fuzz --target fuzz_targets -j$(JOBS)
 
-test: linux win32 linux-sanitize deb fuzz-targets encoder-linux-asan
+# The encoder's sanitizer build comes first: the Linux tests run damaged
+# videos through it when it is there.
+test: encoder-linux-asan linux win32 linux-sanitize deb fuzz-targets
 	@bash scripts/test.sh
 
 run: linux

@@ -3,6 +3,7 @@
 and keeps what goes wrong.
 
     fuzz_encoder.py ENCODER SEEDS OUT [--seconds N] [--jobs N] [--start N]
+    fuzz_encoder.py --shrink ENCODER FINDING...
 
 Each run takes the next seed video (SEEDS/KIND.EXT), damages it with
 mutate.py by a run number, and runs ENCODER on it as the program does, the
@@ -14,6 +15,10 @@ encoder's stack is taken first. Each distinct finding (kind, seed kind and
 the top frame or crash site) is kept in OUT/findings/NAME/: the damaged file,
 the edits that made it, and the report. A summary of runs and findings per
 seed kind ends the run and is kept in OUT/summary.txt.
+
+--shrink cuts the damaged file of each finding folder to the shortest start
+that still gives the same finding (a hang stays a hang), to keep it as a
+small test file; the cut is added to its edits.
 """
 import argparse
 import collections
@@ -274,7 +279,52 @@ class Fuzzer:
         return text
 
 
+def shrink(encoder, folder, limit):
+    """Cuts a finding's file to the shortest start that still gives it."""
+    with open(os.path.join(folder, "report.txt")) as f:
+        head = dict(line.split(": ", 1) for line in f.read().split("\n\n", 1)[0].splitlines()
+                    if ": " in line)
+    video = [n for n in os.listdir(folder) if n.startswith("input.")][0]
+    with open(os.path.join(folder, video), "rb") as f:
+        data = f.read()
+    clip = "-ss" in head["command"]
+    seed = (head["seed"].rsplit(".", 1)[0], head["seed"], data)
+    args = argparse.Namespace(encoder=encoder, out=tempfile.mkdtemp(prefix="shrink-"), seeds=folder,
+                              limit=limit)
+    fuzzer = Fuzzer.__new__(Fuzzer)
+    fuzzer.encoder, fuzzer.env = os.path.abspath(encoder), dict(os.environ, **SANITIZER_ENV)
+
+    def same(candidate):
+        log, rc, hung, _, stack = fuzzer.run_once(args.out, seed, candidate, clip, limit)
+        kind, detail, site = classify(log, rc, hung, "" if not hung else stack)
+        if kind == "hang":
+            return head["kind"] == "hang"
+        return head["kind"] in ("%s-%s" % (kind, detail), kind) and site == head["site"]
+
+    if not same(data):
+        print("%s: does not give its finding again" % folder)
+        return
+    lo, hi = 0, len(data)
+    while hi - lo > max(16, hi // 64):
+        mid = (lo + hi) // 2
+        if same(data[:mid]):
+            hi = mid
+        else:
+            lo = mid
+    shutil.rmtree(args.out, ignore_errors=True)
+    if hi < len(data):
+        with open(os.path.join(folder, video), "wb") as f:
+            f.write(data[:hi])
+        with open(os.path.join(folder, "edits.txt"), "a") as f:
+            f.write("end %d\n" % hi)
+    print("%s: %d of %d bytes" % (folder, hi, len(data)))
+
+
 def main():
+    if len(sys.argv) > 3 and sys.argv[1] == "--shrink":
+        for folder in sys.argv[3:]:
+            shrink(sys.argv[2], folder, 10.0)
+        return 0
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("encoder")
     ap.add_argument("seeds")
