@@ -18,6 +18,16 @@ trap 'rm -rf "$work"' EXIT
 # Leaks are not what this looks for; a damaged size asks for more memory
 # than there is, which the C library answers with NULL too.
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+sites() {  # the places of the UBSan reports in a log, one a line
+  grep -o '^[^ ]*:[0-9]*:[0-9]*: runtime error' "$1" | sed 's/: runtime error//' | sort -u
+}
+# UBSan reports the sanitizer build gives on any file, an undamaged one too,
+# are not this video's doing.
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=96x64:rate=10 -f lavfi -i sine=frequency=440 \
+  -t 1 -c:v flv1 -c:a libmp3lame "$work/clean.flv" || exit 1
+"$encoder" -oac mp3lame -ovc copy -of rawaudio "$work/clean.flv" -o "$work/out.mp3" \
+  </dev/null >"$work/clean.log" 2>&1
+sites "$work/clean.log" >"$work/baseline"
 status=0
 for mode in whole clip; do
   args=(-oac mp3lame -ovc copy -of rawaudio)
@@ -34,8 +44,9 @@ for mode in whole clip; do
     verdict="ended by signal $(kill -l $((rc - 128)))"
   elif grep -q 'ERROR: AddressSanitizer' "$work/log"; then
     verdict="AddressSanitizer report: $(grep -m1 -o 'AddressSanitizer: [a-z-]*' "$work/log")"
-  elif grep -q 'runtime error:' "$work/log"; then
-    verdict="UBSan report: $(grep -m1 'runtime error:' "$work/log")"
+  else
+    site=$(sites "$work/log" | grep -vxFf "$work/baseline" | head -n 1)
+    [ -n "$site" ] && verdict="UBSan report: $(grep -m1 -F "$site: runtime error" "$work/log")"
   fi
   if [ -n "$verdict" ]; then
     echo "FAILED $mode: $verdict (exit $rc after ${took}s)"

@@ -92,17 +92,30 @@ def hang_stack(pid):
 
 
 def hang_site(stack, log):
-    """The innermost frame of the encoder's own code in a hung stack, or,
-    without one, the reader that had opened the file."""
-    for m in GDB_FRAME_RE.finditer(stack):
-        if m.group(2):  # a frame with a source line: the encoder's own code
-            return m.group(1)
+    """Where a hung encoder spins: the innermost frame of a reader
+    (libmpdemux/demux_*), else of the encoder's own code outside its file
+    layer, else of its own code at all; without a stack, the reader that had
+    opened the file."""
+    own = [(m.group(1), m.group(2)) for m in GDB_FRAME_RE.finditer(stack)
+           if m.group(2) and not m.group(2).startswith(("../", "/"))]
+    for wanted in (lambda f: f.startswith("libmpdemux/demux_"),
+                   lambda f: not f.startswith("stream/"),
+                   lambda f: True):
+        for func, where in own:
+            if wanted(where):
+                return func
     readers = READER_RE.findall(log)
     return "reader " + readers[-1] if readers else "no reader"
 
 
-def classify(log, rc, hung, stack):
-    """(kind, detail, site) of one run; kind None for a clean one."""
+def ubsan_sites(log):
+    return ["%s:%s" % (source_name(m.group(1)), m.group(2)) for m in UBSAN_RE.finditer(log)]
+
+
+def classify(log, rc, hung, stack, baseline=()):
+    """(kind, detail, site) of one run; kind None for a clean one. UBSan
+    reports at the sites of `baseline` (the ones the undamaged seeds give
+    too) do not count."""
     m = ASAN_RE.search(log)
     if m:
         return "asan", m.group(1), own_frame(log[m.start():])
@@ -111,9 +124,10 @@ def classify(log, rc, hung, stack):
         return "signal", sig, own_frame(log) if FRAME_RE.search(log) else hang_site("", log)
     if hung:
         return "hang", "no exit", hang_site(stack, log)
-    m = UBSAN_RE.search(log)
-    if m:
-        return "ubsan", m.group(3), "%s:%s" % (source_name(m.group(1)), m.group(2))
+    for m in UBSAN_RE.finditer(log):
+        site = "%s:%s" % (source_name(m.group(1)), m.group(2))
+        if site not in baseline:
+            return "ubsan", m.group(3), site
     return None, "", ""
 
 
@@ -143,6 +157,7 @@ class Fuzzer:
         self.findings = {}                          # key -> folder
         self.hits = collections.Counter()           # key -> runs
         self.limit = args.limit
+        self.baseline = set()                       # UBSan sites of the seeds
 
     def run_once(self, work, seed, data, clip, limit):
         """Runs the encoder on `data`; (log, rc, hung, seconds, stack)."""
@@ -182,7 +197,8 @@ class Fuzzer:
         for seed in self.seeds:
             for clip in (False, True):
                 log, rc, hung, seconds, _ = self.run_once(work, seed, seed[2], clip, 120)
-                kind, detail, site = classify(log, rc, hung, "")
+                self.baseline.update(ubsan_sites(log))
+                kind, detail, site = classify(log, rc, hung, "", self.baseline)
                 slowest = max(slowest, seconds)
                 if kind or rc != 0:
                     print("seed %s (%s) is not clean: exit %s %s %s %s" %
@@ -191,6 +207,9 @@ class Fuzzer:
         if self.limit is None:
             self.limit = max(10.0, 10 * slowest)
         print("seeds take up to %.1f s; a run is a hang after %.0f s" % (slowest, self.limit))
+        if self.baseline:
+            print("UBSan reports on the undamaged seeds too, not counted: %s" %
+                  ", ".join(sorted(self.baseline)))
         sys.stdout.flush()
 
     def keep(self, key, seed, number, edits, data, clip, log, rc, seconds, stack):
@@ -212,6 +231,7 @@ class Fuzzer:
             report = "...\n" + log[-6000:]
         with open(os.path.join(folder, "report.txt"), "w") as f:
             f.write("kind: %s\nseed: %s\nsite: %s\n" % (kind, seed[1], site))
+            f.write("ubsan baseline: %s\n" % " ".join(sorted(self.baseline)))
             f.write("command: %s\n" % " ".join(command("mencoder", "input" + ext, "out.mp3", clip)))
             f.write("exit: %s after %.1f s\n\n" % ("killed (no exit)" if rc is None else rc, seconds))
             if stack:
@@ -232,7 +252,7 @@ class Fuzzer:
                 edits = mutate.choose_edits(len(seed[2]), number)
                 data = mutate.apply_edits(seed[2], edits)
                 log, rc, hung, seconds, stack = self.run_once(work, seed, data, clip, self.limit)
-                kind, detail, site = classify(log, rc, hung, stack)
+                kind, detail, site = classify(log, rc, hung, stack, self.baseline)
                 container = seed[0]
                 with self.lock:
                     self.runs[container] += 1
@@ -257,6 +277,9 @@ class Fuzzer:
         total = sum(self.runs.values())
         lines.append("%d runs in %.0f s on %d jobs, start number %d, hang limit %.0f s" %
                      (total, seconds, self.args.jobs, self.args.start, self.limit))
+        if self.baseline:
+            lines.append("UBSan sites every seed reports, not counted: " +
+                         ", ".join(sorted(self.baseline)))
         lines.append("runs per seed kind and outcome (distinct findings in brackets):")
         head = "%-11s %6s %6s" % ("kind", "runs", "clean") + "".join("%12s" % k for k in KINDS)
         lines.append(head)
@@ -293,10 +316,11 @@ def shrink(encoder, folder, limit):
                               limit=limit)
     fuzzer = Fuzzer.__new__(Fuzzer)
     fuzzer.encoder, fuzzer.env = os.path.abspath(encoder), dict(os.environ, **SANITIZER_ENV)
+    baseline = set(head.get("ubsan baseline", "").split())
 
     def same(candidate):
         log, rc, hung, _, stack = fuzzer.run_once(args.out, seed, candidate, clip, limit)
-        kind, detail, site = classify(log, rc, hung, "" if not hung else stack)
+        kind, detail, site = classify(log, rc, hung, stack, baseline)
         if kind == "hang":
             return head["kind"] == "hang"
         return head["kind"] in ("%s-%s" % (kind, detail), kind) and site == head["site"]

@@ -17,9 +17,20 @@ import sys
 
 # Values that sizes, counts and flags in headers react to.
 SPECIAL = (0x00, 0xFF, 0x7F, 0x80, 0x01, 0xFE)
-# Headers, indexes and the first packets sit at the start of most files;
-# half of the edits land there.
-HEAD = 4096
+
+
+def place(rng, size):
+    """An offset, most often in a header: the first few hundred bytes hold
+    the headers of most kinds, the first kilobytes the rest and the first
+    packets, and an MP4 keeps its index at the end."""
+    r = rng.random()
+    if r < 0.3:
+        return rng.randrange(min(size, 512))
+    if r < 0.55:
+        return rng.randrange(min(size, 4096))
+    if r < 0.7:
+        return size - 1 - rng.randrange(min(size, 4096))
+    return rng.randrange(size)
 
 
 def choose_edits(size, number):
@@ -29,8 +40,7 @@ def choose_edits(size, number):
     for _ in range(rng.choice((1, 1, 2, 2, 3, 4, 6))):
         if size <= 1:
             break
-        span = min(size, HEAD) if rng.random() < 0.5 else size
-        offset = rng.randrange(span)
+        offset = place(rng, size)
         kind = rng.random()
         if kind < 0.45:
             edits.append(("flip", offset, 1 << rng.randrange(8)))
