@@ -6,7 +6,7 @@ namespace vorelda::reliability {
 namespace {
 
 // The damaged video the window runs (tests/media/damaged).
-const char kDamagedForTheWindow[] = "mkv-spin.mkv";
+const char kDamagedForTheWindow[] = "mkv-hang-trackentry.mkv";
 
 // ---------------------------------------------------------------------------
 // Honest endings with the real encoder on real disks and bad files: each
@@ -200,7 +200,7 @@ TEST_F(Reliability, DamagedVideoFailsByItselfAndLeavesNoEncoder) {
   const std::string status = Start();
   guard.stop();
   EXPECT_FALSE(stillRunning) << "the encoder was still running after 30 s";
-  EXPECT_EQ(status.rfind(kFailed, 0), 0u) << status;
+  EXPECT_EQ(status.substr(0, kFailed.size()), kFailed) << status;
   EXPECT_TRUE(NoChildrenWithin(5)) << "an encoder is left";
 }
 

@@ -158,6 +158,7 @@ class Fuzzer:
         self.hits = collections.Counter()           # key -> runs
         self.limit = args.limit
         self.baseline = set()                       # UBSan sites of the seeds
+        self.stacks = True                          # take a hung encoder's stack
 
     def run_once(self, work, seed, data, clip, limit):
         """Runs the encoder on `data`; (log, rc, hung, seconds, stack)."""
@@ -177,7 +178,7 @@ class Fuzzer:
                 rc = p.wait(timeout=limit)
             except subprocess.TimeoutExpired:
                 hung = True
-                stack = hang_stack(p.pid)
+                stack = hang_stack(p.pid) if self.stacks else ""
                 os.killpg(p.pid, signal.SIGKILL)
                 p.wait()
                 rc = None
@@ -316,6 +317,7 @@ def shrink(encoder, folder, limit):
                               limit=limit)
     fuzzer = Fuzzer.__new__(Fuzzer)
     fuzzer.encoder, fuzzer.env = os.path.abspath(encoder), dict(os.environ, **SANITIZER_ENV)
+    fuzzer.stacks = False  # a hang stays a hang wherever it spins
     baseline = set(head.get("ubsan baseline", "").split())
 
     def same(candidate):
