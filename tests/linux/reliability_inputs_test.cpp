@@ -6,7 +6,7 @@ namespace vorelda::reliability {
 namespace {
 
 // The damaged video the window runs (tests/media/damaged).
-const char kDamagedForTheWindow[] = "mkv-hang-trackentry.mkv";
+const char kDamagedForTheWindow[] = "mkv-hang-read_trackentry.mkv";
 
 // ---------------------------------------------------------------------------
 // Honest endings with the real encoder on real disks and bad files: each

@@ -34,7 +34,7 @@ std::wstring Out(const wchar_t* name) { return g_media + L"\\out\\" + name; }
 const wchar_t kChineseVideo[] = L"视频 测试.flv";  // 20 s
 const wchar_t kLongVideo[] = L"long.flv";          // 10 minutes
 // The damaged video the window runs (tests/media/damaged).
-const wchar_t kDamagedForTheWindow[] = L"mkv-hang-trackentry.mkv";
+const wchar_t kDamagedForTheWindow[] = L"mkv-hang-read_trackentry.mkv";
 
 // The highest percentage among the progress texts seen, or -1.
 int HighestProgress(const std::vector<std::wstring>& seen) {

@@ -2,7 +2,7 @@
 """Feeds damaged videos to an encoder with the program's own command lines
 and keeps what goes wrong.
 
-    fuzz_encoder.py ENCODER SEEDS OUT [--seconds N] [--jobs N] [--start N]
+    fuzz_encoder.py ENCODER SEEDS OUT [--seconds N] [--jobs N] [--start N] [--only KIND,...]
     fuzz_encoder.py --shrink ENCODER FINDING...
 
 Each run takes the next seed video (SEEDS/KIND.EXT), damages it with
@@ -17,8 +17,9 @@ the edits that made it, and the report. A summary of runs and findings per
 seed kind ends the run and is kept in OUT/summary.txt.
 
 --shrink cuts the damaged file of each finding folder to the shortest start
-that still gives the same finding (a hang stays a hang), to keep it as a
-small test file; the cut is added to its edits.
+that still gives the same finding (a hang stays a hang), then leaves out
+pieces from within while it still does, to keep it as a small test file;
+the cuts are added to its edits.
 """
 import argparse
 import collections
@@ -74,8 +75,14 @@ def own_frame(text):
             continue
         if "libsanitizer" in where or "libasan" in where or "libubsan" in where:
             continue
-        return func
+        return at(func, where)
     return "?"
+
+
+def at(func, where):
+    """A frame as function@file: MPlayer has many a function named init."""
+    name = os.path.basename(where.split(":")[0]) if where else ""
+    return "%s@%s" % (func, name) if name else func
 
 
 def hang_stack(pid):
@@ -103,7 +110,7 @@ def hang_site(stack, log):
                    lambda f: True):
         for func, where in own:
             if wanted(where):
-                return func
+                return at(func, where)
     readers = READER_RE.findall(log)
     return "reader " + readers[-1] if readers else "no reader"
 
@@ -143,7 +150,8 @@ class Fuzzer:
         self.seeds = []
         for name in sorted(os.listdir(args.seeds)):
             path = os.path.join(args.seeds, name)
-            if os.path.isfile(path) and not name.startswith("."):
+            if os.path.isfile(path) and not name.startswith(".") and (
+                    not args.only or os.path.splitext(name)[0] in args.only.split(",")):
                 with open(path, "rb") as f:
                     self.seeds.append((os.path.splitext(name)[0], name, f.read()))
         if not self.seeds:
@@ -325,7 +333,8 @@ def shrink(encoder, folder, limit):
         kind, detail, site = classify(log, rc, hung, stack, baseline)
         if kind == "hang":
             return head["kind"] == "hang"
-        return head["kind"] in ("%s-%s" % (kind, detail), kind) and site == head["site"]
+        return (head["kind"] in ("%s-%s" % (kind, detail), kind) and
+                head["site"] in (site, site.split("@")[0]))
 
     if not same(data):
         print("%s: does not give its finding again" % folder)
@@ -337,13 +346,30 @@ def shrink(encoder, folder, limit):
             hi = mid
         else:
             lo = mid
+    cuts = [("end", hi)] if hi < len(data) else []
+    small = data[:hi]
+    # Then pieces from within (an MP4 keeps its index at the end): halves,
+    # quarters and so on down to a sixteenth, each left out if the finding
+    # stays without it.
+    for parts in (2, 4, 8, 16):
+        piece = len(small) // parts
+        if piece < 256:
+            break
+        at = 0
+        while at + piece <= len(small):
+            candidate = small[:at] + small[at + piece:]
+            if same(candidate):
+                small = candidate
+                cuts.append(("cut", at, piece))
+            else:
+                at += piece
     shutil.rmtree(args.out, ignore_errors=True)
-    if hi < len(data):
+    if cuts:
         with open(os.path.join(folder, video), "wb") as f:
-            f.write(data[:hi])
+            f.write(small)
         with open(os.path.join(folder, "edits.txt"), "a") as f:
-            f.write("end %d\n" % hi)
-    print("%s: %d of %d bytes" % (folder, hi, len(data)))
+            f.write(mutate.format_edits(cuts))
+    print("%s: %d of %d bytes" % (folder, len(small), len(data)))
 
 
 def main():
@@ -359,6 +385,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--start", type=int, default=None,
                     help="the first run number (default: from the clock)")
+    ap.add_argument("--only", default="",
+                    help="seed kinds to fuzz, with commas (default: all)")
     ap.add_argument("--limit", type=float, default=None,
                     help="seconds until a run is a hang (default: from the seeds)")
     args = ap.parse_args()
