@@ -43,7 +43,7 @@ for mode in whole clip; do
   elif [ $rc -gt 128 ]; then
     verdict="ended by signal $(kill -l $((rc - 128)))"
   elif grep -q 'ERROR: AddressSanitizer' "$work/log"; then
-    verdict="AddressSanitizer report: $(grep -m1 -o 'AddressSanitizer: [a-z-]*' "$work/log")"
+    verdict="AddressSanitizer report: $(grep -m1 -o 'AddressSanitizer: [A-Za-z-]*' "$work/log")"
   else
     site=$(sites "$work/log" | grep -vxFf "$work/baseline" | head -n 1)
     [ -n "$site" ] && verdict="UBSan report: $(grep -m1 -F "$site: runtime error" "$work/log")"

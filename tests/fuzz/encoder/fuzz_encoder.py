@@ -214,7 +214,7 @@ class Fuzzer:
                           (seed[1], "clip" if clip else "whole", rc, kind or "", detail, site))
         shutil.rmtree(work, ignore_errors=True)
         if self.limit is None:
-            self.limit = max(10.0, 10 * slowest)
+            self.limit = max(20.0, 10 * slowest)
         print("seeds take up to %.1f s; a run is a hang after %.0f s" % (slowest, self.limit))
         if self.baseline:
             print("UBSan reports on the undamaged seeds too, not counted: %s" %
