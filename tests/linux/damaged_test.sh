@@ -21,13 +21,25 @@ export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 sites() {  # the places of the UBSan reports in a log, one a line
   grep -o '^[^ ]*:[0-9]*:[0-9]*: runtime error' "$1" | sed 's/: runtime error//' | sort -u
 }
-# UBSan reports the sanitizer build gives on any file, an undamaged one too,
-# are not this video's doing.
-ffmpeg -nostdin -v error -f lavfi -i testsrc=size=96x64:rate=10 -f lavfi -i sine=frequency=440 \
-  -t 1 -c:v flv1 -c:a libmp3lame "$work/clean.flv" || exit 1
-"$encoder" -oac mp3lame -ovc copy -of rawaudio "$work/clean.flv" -o "$work/out.mp3" \
-  </dev/null >"$work/clean.log" 2>&1
-sites "$work/clean.log" >"$work/baseline"
+# UBSan reports the sanitizer build gives on the same kind of video
+# undamaged (the seed the fuzzer damaged: the file's name begins with its
+# kind) are not the damage's doing.
+seeds=$(cd "$(dirname "$0")/../fuzz/encoder" && pwd)/seeds.sh
+name=$(basename "$video")
+kind=
+for k in 3gp mp4 mov mkv webm ogg avi-mpeg4 avi-mjpeg dv asf flv mpeg-ps vob ts rm; do
+  [[ $name == "$k-"* ]] && [ ${#k} -gt ${#kind} ] && kind=$k
+done
+: >"$work/baseline"
+if [ -n "$kind" ]; then
+  bash "$seeds" "$work/seed" "$kind" || exit 1
+  for clip in "" "-ss 1 -endpos 1"; do
+    # shellcheck disable=SC2086
+    "$encoder" -oac mp3lame -ovc copy -of rawaudio $clip "$work"/seed/* -o "$work/out.mp3" \
+      </dev/null >"$work/clean.log" 2>&1
+    sites "$work/clean.log" >>"$work/baseline"
+  done
+fi
 status=0
 for mode in whole clip; do
   args=(-oac mp3lame -ovc copy -of rawaudio)

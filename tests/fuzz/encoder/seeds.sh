@@ -2,10 +2,13 @@
 # Makes the seed videos the encoder fuzzer mutates: 3 s of a test picture
 # and a tone in each kind of file the program meets, small so that a flipped
 # byte often lands in a header or an index rather than in picture data.
-#   seeds.sh DIR      writes DIR/NAME.EXT, one per kind; existing ones stay
-# The name before the extension is the kind the fuzzer reports by.
+#   seeds.sh DIR [KIND...]   writes DIR/KIND.EXT, for every kind or the ones
+#                            named; existing ones stay
+# The kind (the name before the extension) is what the fuzzer reports by.
 set -euo pipefail
 dir=$1
+shift
+wanted=" $* "
 mkdir -p "$dir"
 
 # Same bytes on every run with the same ffmpeg: no version strings, no
@@ -17,6 +20,7 @@ tone() { echo "sine=frequency=440:sample_rate=$1:duration=${2:-3}"; }
 seed() {  # seed NAME.EXT PICTURE TONE [ffmpeg output options]
   local name=$1 pic=$2 snd=$3
   shift 3
+  [ "$wanted" = "  " ] || [[ $wanted == *" ${name%.*} "* ]] || return 0
   [ -s "$dir/$name" ] && return 0
   ffmpeg "${common[@]}" -f lavfi -i "$pic" -f lavfi -i "$snd" "$@" -threads 1 \
     -map_metadata -1 -fflags +bitexact -flags:v +bitexact -flags:a +bitexact "$dir/.part-$name"
