@@ -14,7 +14,8 @@ SIGKILL (a spinning encoder ignores SIGTERM); where gdb is at hand the hung
 encoder's stack is taken first. Each distinct finding (kind, seed kind and
 the top frame or crash site) is kept in OUT/findings/NAME/: the damaged file,
 the edits that made it, and the report. A summary of runs and findings per
-seed kind ends the run and is kept in OUT/summary.txt.
+seed kind ends the run and is kept in OUT/summary.txt; the exit status is 1
+when the run gave a finding.
 
 --shrink cuts the damaged file of each finding folder to the shortest start
 that still gives the same finding (a hang stays a hang), then leaves out
@@ -394,6 +395,10 @@ def main():
         args.start = int(time.time()) % 1000000 * 1000
     os.makedirs(args.out, exist_ok=True)
     fuzzer = Fuzzer(args)
+    # The folder holds this run's findings; the last run's stay beside it.
+    if os.path.isdir(fuzzer.findings_dir):
+        shutil.rmtree(fuzzer.findings_dir + ".previous", ignore_errors=True)
+        os.rename(fuzzer.findings_dir, fuzzer.findings_dir + ".previous")
     print("fuzzing %s with %d seeds for %.0f s on %d jobs; findings in %s" %
           (fuzzer.encoder, len(fuzzer.seeds), args.seconds, args.jobs, fuzzer.findings_dir))
     started = time.monotonic()
@@ -405,7 +410,7 @@ def main():
     for t in threads:
         t.join()
     sys.stdout.write(fuzzer.summary(time.monotonic() - started))
-    return 0
+    return 1 if fuzzer.findings else 0
 
 
 if __name__ == "__main__":
