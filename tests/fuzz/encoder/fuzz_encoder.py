@@ -303,7 +303,7 @@ class Fuzzer:
             lines.append(row)
         lines.append("findings (%d):" % len(self.findings))
         for key in sorted(self.findings):
-            lines.append("  %-22s %-10s %-40s %4d runs  %s" %
+            lines.append("  %-26s %-10s %-36s %4d runs  %s" %
                          (key[0], key[1], key[2], self.hits[key],
                           os.path.relpath(self.findings[key], self.out)))
         text = "\n".join(lines) + "\n"
