@@ -35,8 +35,8 @@ if [ -n "$kind" ]; then
   bash "$seeds" "$work/seed" "$kind" || exit 1
   for clip in "" "-ss 1 -endpos 1"; do
     # shellcheck disable=SC2086
-    "$encoder" -oac mp3lame -ovc copy -of rawaudio $clip "$work"/seed/* -o "$work/out.mp3" \
-      </dev/null >"$work/clean.log" 2>&1
+    timeout -s KILL "$limit" "$encoder" -oac mp3lame -ovc copy -of rawaudio $clip "$work"/seed/* \
+      -o "$work/out.mp3" </dev/null >"$work/clean.log" 2>&1
     sites "$work/clean.log" >>"$work/baseline"
   done
 fi
