@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev pkg-config
   wine wine32:i386
   xvfb xauth imagemagick x11-utils
-  mencoder ffmpeg nasm python3
+  mencoder ffmpeg nasm python3 gdb
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libmp3lame-dev zlib1g-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-wqy-microhei locales

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native and Linux tests, the same once more built with
-# AddressSanitizer and UBSan, then the Windows tests under Wine, each under a
-# virtual display, and closes with one summary line.
+# AddressSanitizer and UBSan, the fuzz targets for a few seconds each, then
+# the Windows tests under Wine, each under a virtual display, and closes with
+# one summary line.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +21,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 echo "== Unit and Linux tests with AddressSanitizer and UBSan"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/linux-sanitize --output-on-failure -j2 --timeout 600 2>&1 | tee "$logs/sanitize.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+
+echo "== Fuzz targets, a few seconds each"
+ctest --test-dir build/fuzz --output-on-failure --timeout 300 2>&1 | tee "$logs/fuzz.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 
 echo "== Windows tests under Wine"

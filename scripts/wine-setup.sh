@@ -16,3 +16,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
   wineserver -w
 fi
+# No debugger for a program that crashes: Wine's would hold it stopped, for
+# ever, where Windows ends it with its exception code (0xC0000005 for an
+# access violation), which is what the tests of a crashing encoder look for.
+if [ ! -f "$WINEPREFIX/.no-crash-debugger" ]; then
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
+    >/dev/null 2>&1 && touch "$WINEPREFIX/.no-crash-debugger"
+  wineserver -w
+fi

@@ -7,6 +7,9 @@
 #   build.sh linux   mencoder for this Debian machine, linked against Debian's
 #                    own FFmpeg and LAME libraries (their security updates
 #                    reach it; the .deb's dependencies follow from them)
+#   build.sh linux-asan  the same with AddressSanitizer and UBSan, unstripped,
+#                    for fuzzing and for the tests of damaged videos (never
+#                    shipped)
 # Both are MPlayer's sources with the same patches (patches/).
 # The folder (in the cache, outside any clone) holds the encoder, SOURCES.txt
 # (the source packages and options), licenses/, source/ (the Debian source
@@ -21,8 +24,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 target=${1:-win32}
 case $target in
-  win32 | linux) ;;
-  *) echo "usage: build.sh win32|linux" >&2; exit 2 ;;
+  win32 | linux | linux-asan) ;;
+  *) echo "usage: build.sh win32|linux|linux-asan" >&2; exit 2 ;;
 esac
 
 # The source packages: name, version, the suite that has them. MPlayer's
@@ -214,6 +217,22 @@ if [ "$target" = win32 ]; then
   configure_lines=("lame configure: ${lame_options[*]}" "ffmpeg configure: ${ffmpeg_options[*]}"
     "mplayer configure: ${mencoder_options[*]}")
   libraries=("  ffmpeg  $ffmpeg_version ($ffmpeg_suite)" "  lame    $lame_version ($lame_suite)")
+elif [ "$target" = linux-asan ]; then
+  cd "$src/mplayer"
+  # Frame pointers and little optimisation for readable reports. Leaks are
+  # not looked for: the encoder leaves its memory to the exit, and a leak
+  # report from one of configure's test programs would read as a failed check.
+  # Shifts into the sign bit are left alone: MPlayer builds its four-letter
+  # codes that way in case labels, which then stop being constants.
+  export ASAN_OPTIONS=detect_leaks=0
+  asan_flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize=shift-base"
+  step "configuring mencoder" ./configure "${mencoder_linux_options[@]}" \
+    --extra-cflags="$asan_flags" --extra-ldflags="-fsanitize=address,undefined -Wl,--as-needed"
+  step "building mencoder" make -j"$jobs" mencoder
+  cp mencoder "$tmp/mencoder"
+  built_with="mencoder: MEncoder for Linux ($(dpkg --print-architecture)) with AddressSanitizer and UBSan, built with $(gcc --version | head -n 1)"
+  configure_lines=("mplayer configure: ${mencoder_linux_options[*]} --extra-cflags=$asan_flags")
+  libraries=("  FFmpeg and LAME: Debian's shared libraries $(dpkg-query -W -f='${Package} ${Version}, ' libavcodec-dev libmp3lame-dev | sed 's/, $//')")
 else
   cd "$src/mplayer"
   # Debian's hardening flags, as a package build would pass them.

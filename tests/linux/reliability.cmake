@@ -17,7 +17,8 @@ target_include_directories(reliability_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(reliability_test PRIVATE vorelda_platform GTest::gtest)
 target_compile_definitions(reliability_test PRIVATE
   RELIABILITY_STAND_IN="$<TARGET_FILE:reliability_encoder>"
-  RELIABILITY_VIDEO_DIR="${CMAKE_BINARY_DIR}/fixtures")
+  RELIABILITY_VIDEO_DIR="${CMAKE_BINARY_DIR}/fixtures"
+  RELIABILITY_DAMAGED_DIR="${PROJECT_SOURCE_DIR}/tests/media/damaged")
 add_dependencies(reliability_test reliability_encoder)
 if(TARGET vorelda_encoder)
   target_compile_definitions(reliability_test PRIVATE RELIABILITY_OWN_ENCODER="${CMAKE_BINARY_DIR}/mencoder")

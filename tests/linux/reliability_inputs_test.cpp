@@ -5,6 +5,9 @@
 namespace vorelda::reliability {
 namespace {
 
+// The damaged video the window runs (tests/media/damaged).
+const char kDamagedForTheWindow[] = "mkv-hang-read_trackentry.mkv";
+
 // ---------------------------------------------------------------------------
 // Honest endings with the real encoder on real disks and bad files: each
 // failure says what went wrong in words a person can act on, and the
@@ -181,6 +184,28 @@ TEST_F(Reliability, ClipProgressCountsTheClip) {
   EXPECT_LE(*std::max_element(shown.begin(), shown.end()), 100);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_NEAR(AudioSeconds(input + ".mp3"), 10.0, 0.5);
+}
+
+// A video whose header is damaged where the encoder once spun at full CPU
+// for ever: the run ends by itself, the status line says it failed, and no
+// encoder is left. Should it still be running after 30 s the test aborts it.
+TEST_F(Reliability, DamagedVideoFailsByItselfAndLeavesNoEncoder) {
+  const std::string video = std::string(RELIABILITY_DAMAGED_DIR) + "/" + kDamagedForTheWindow;
+  ASSERT_TRUE(fs::exists(video)) << video;
+  Fields(video, dir / "damaged.mp3");
+  bool stillRunning = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    stillRunning = true;
+    ClickAbort();
+  });
+  guard.start(30000);
+  const std::string status = Start();
+  guard.stop();
+  EXPECT_FALSE(stillRunning) << "the encoder was still running after 30 s";
+  EXPECT_EQ(status.substr(0, kFailed.size()), kFailed) << status;
+  EXPECT_TRUE(NoChildrenWithin(5)) << "an encoder is left";
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ if(VORELDA_MENCODER_DIR AND TARGET vorelda AND TARGET zip)
       RealEncoder.AbortEndsTheEncoderAndKeepsThePartialFile
       RealEncoder.ClosingTheWindowEndsTheEncoder
       RealEncoder.EndingTheProgramFromOutsideEndsTheEncoder
+      RealEncoder.DamagedVideosEndByThemselves
+      RealEncoder.DamagedVideoFailsByItselfAndLeavesNoEncoder
       UnpackedZip.ConvertsAVideoAsItIs)
     add_test(NAME win32.realencoder.${name}
              COMMAND realencoder_test $<TARGET_FILE:vorelda> ${encoder} ${media}

@@ -4,10 +4,10 @@
 # setup makes DIR/media (a 20 s video with a Chinese name, the same with a
 # Korean and emoji name in a folder whose name has them and blanks, a
 # 10-minute one for runs cut short, one without sound, a text file named
-# .flv), a small tmpfs DIR/full that fills up, and a tmpfs DIR/ro with a
-# video in it, remounted read-only. check reads the lengths of the MP3s the
-# test left in DIR/out and beside the Korean one. cleanup unmounts both
-# disks.
+# .flv, and in damaged/ the damaged videos of tests/media/damaged), a small
+# tmpfs DIR/full that fills up, and a tmpfs DIR/ro with a video in it,
+# remounted read-only. check reads the lengths of the MP3s the test left in
+# DIR/out and beside the Korean one. cleanup unmounts both disks.
 set -uo pipefail
 what=$1
 dir=$(realpath -m "$2")
@@ -39,6 +39,10 @@ setup)
     -f lavfi -i "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=44100" -t 20 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$dir/media/keyframes.mp4" || exit 1
   echo "this is a text file, not a video" >"$dir/media/notes.flv"
+  mkdir -p "$dir/media/damaged"
+  for f in "$(dirname "$0")"/../media/damaged/*; do
+    case $f in */README*) ;; *) cp "$f" "$dir/media/damaged/" ;; esac
+  done
   # The 20 s video's MP3 is some 290 KiB: 128 KiB of disk cannot hold it.
   if ! mount -t tmpfs -o size=128k tmpfs "$dir/full"; then
     echo "cannot mount a small tmpfs (root is needed)"

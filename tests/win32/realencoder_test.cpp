@@ -3,7 +3,8 @@
 // ones the code page lacks, clips, the endings a person meets (a text file,
 // a missing input, a read-only folder, a video without sound, a disk that
 // fills up), runs cut short by Abort, by closing the window and by ending
-// the program from outside, and the zip unpacked and used as it is.
+// the program from outside, damaged videos that once crashed the encoder
+// or kept it spinning, and the zip unpacked and used as it is.
 //
 // Arguments: vorelda.exe, the encoder (mencoder.exe), the folder that
 // realencoder_media.sh set up, and the folder the zip was unpacked into.
@@ -32,6 +33,8 @@ std::wstring Out(const wchar_t* name) { return g_media + L"\\out\\" + name; }
 
 const wchar_t kChineseVideo[] = L"视频 测试.flv";  // 20 s
 const wchar_t kLongVideo[] = L"long.flv";          // 10 minutes
+// The damaged video the window runs (tests/media/damaged).
+const wchar_t kDamagedForTheWindow[] = L"mkv-hang-read_trackentry.mkv";
 
 // The highest percentage among the progress texts seen, or -1.
 int HighestProgress(const std::vector<std::wstring>& seen) {
@@ -188,6 +191,69 @@ TEST_F(RealEncoder, EndingTheProgramFromOutsideEndsTheEncoder) {
   ASSERT_EQ(WaitForSingleObject(app_.Process(), 5000), WAIT_OBJECT_0);
   EXPECT_TRUE(WaitFor([&] { return !Alive(encoder); }, 2000))
       << "the encoder outlived the program";
+}
+
+// How one run of the encoder alone ended: by itself within the limit, or
+// not; its exit code.
+struct Ending {
+  bool byItself;
+  DWORD code;
+};
+
+// The encoder on one file with the program's command line, hidden, its
+// output dropped; ended after limitMs if it has not ended by then.
+Ending RunEncoder(const std::wstring& input, const std::wstring& output, bool clip,
+                  DWORD limitMs) {
+  std::wstring line = L"\"" + g_programs.real + L"\" -oac mp3lame -ovc copy -of rawaudio ";
+  if (clip) line += L"-ss 1 -endpos 1 ";
+  line += L"\"" + input + L"\" -o \"" + output + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::vector<wchar_t> buffer(line.begin(), line.end());
+  buffer.push_back(L'\0');
+  if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &si, &pi))
+    return {false, GetLastError()};
+  Ending ending{WaitForSingleObject(pi.hProcess, limitMs) == WAIT_OBJECT_0, 0};
+  if (!ending.byItself) {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  GetExitCodeProcess(pi.hProcess, &ending.code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ending;
+}
+
+// Videos damaged where the encoder once crashed or spun at full CPU: the
+// whole file and a clip each end by themselves within 20 s, and not by a
+// crash (an exception code such as 0xC0000005). What the encoder says and
+// whether it exits 0 or 1 are its own business.
+TEST_F(RealEncoder, DamagedVideosEndByThemselves) {
+  const std::wstring folder = g_media + L"\\media\\damaged";
+  const std::vector<std::wstring> names = ListDir(folder);
+  ASSERT_FALSE(names.empty()) << "no damaged videos in the media folder";
+  for (const std::wstring& name : names) {
+    for (bool clip : {false, true}) {
+      SCOPED_TRACE(std::string(ToAnsiBytes(name)) + (clip ? " (clip)" : " (whole)"));
+      const std::wstring output = app_.File(L"damaged.mp3");
+      Ending ending = RunEncoder(folder + L"\\" + name, output, clip, 20000);
+      EXPECT_TRUE(ending.byItself) << "still running after 20 s";
+      EXPECT_LT(ending.code, 0xC0000000u) << "crashed with 0x" << std::hex << ending.code;
+      DeleteFileW(output.c_str());
+    }
+  }
+}
+
+// One of them through the window: the run ends by itself, the status line
+// says it failed, and no encoder is left.
+TEST_F(RealEncoder, DamagedVideoFailsByItselfAndLeavesNoEncoder) {
+  app_.SetPaths(Media(L"damaged\\") + kDamagedForTheWindow, app_.File(L"damaged.mp3"));
+  app_.PostStart();
+  EXPECT_TRUE(app_.WatchUntilFinal(60000)) << "the run did not end within 60 s";
+  EXPECT_TRUE(StartsWith(app_.Status(), kFailed)) << ToAnsiBytes(app_.Status());
+  EXPECT_TRUE(WaitFor([&] { return app_.OwnEncoders().empty(); }, 5000)) << "an encoder is left";
 }
 
 // The zip as a person unpacks it: nothing but its own files, used where
