@@ -23,23 +23,21 @@ sites() {  # the places of the UBSan reports in a log, one a line
 }
 # UBSan reports the sanitizer build gives on the same kind of video
 # undamaged (the seed the fuzzer damaged: the file's name begins with its
-# kind) are not the damage's doing.
+# kind; an FLV when it does not) are not the damage's doing.
 seeds=$(cd "$(dirname "$0")/../fuzz/encoder" && pwd)/seeds.sh
 name=$(basename "$video")
 kind=
 for k in 3gp mp4 mov mkv webm ogg avi-mpeg4 avi-mjpeg dv asf flv mpeg-ps vob ts rm; do
   [[ $name == "$k-"* ]] && [ ${#k} -gt ${#kind} ] && kind=$k
 done
+bash "$seeds" "$work/seed" "${kind:-flv}" || exit 1
 : >"$work/baseline"
-if [ -n "$kind" ]; then
-  bash "$seeds" "$work/seed" "$kind" || exit 1
-  for clip in "" "-ss 1 -endpos 1"; do
-    # shellcheck disable=SC2086
-    timeout -s KILL "$limit" "$encoder" -oac mp3lame -ovc copy -of rawaudio $clip "$work"/seed/* \
-      -o "$work/out.mp3" </dev/null >"$work/clean.log" 2>&1
-    sites "$work/clean.log" >>"$work/baseline"
-  done
-fi
+for clip in "" "-ss 1 -endpos 1"; do
+  # shellcheck disable=SC2086
+  timeout -s KILL "$limit" "$encoder" -oac mp3lame -ovc copy -of rawaudio $clip "$work"/seed/* \
+    -o "$work/out.mp3" </dev/null >"$work/clean.log" 2>&1
+  sites "$work/clean.log" >>"$work/baseline"
+done
 status=0
 for mode in whole clip; do
   args=(-oac mp3lame -ovc copy -of rawaudio)
