@@ -28,6 +28,7 @@ if(VORELDA_MENCODER_DIR AND TARGET vorelda AND TARGET zip)
       RealEncoder.WholeVideoWithAChineseName
       RealEncoder.ClipOfSevenSecondsFromSecondFive
       RealEncoder.ClipOfAnMp4WithSparseKeyframes
+      RealEncoder.SoundAloneWholeAndAsAClip
       RealEncoder.ProgressRisesToTheEnd
       RealEncoder.EndingsSayWhatWentWrong
       RealEncoder.AbortEndsTheEncoderAndKeepsThePartialFile

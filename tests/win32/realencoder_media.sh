@@ -2,7 +2,8 @@
 # The videos and disks the tests of the real Windows encoder use:
 #   realencoder_media.sh setup DIR | check DIR | cleanup DIR
 # setup makes DIR/media (a 20 s video with a Chinese name, a 10-minute one
-# for runs cut short, one without sound, a text file named .flv), a small
+# for runs cut short, one without sound, a FLAC of sound alone, a text file
+# named .flv), a small
 # tmpfs DIR/full that fills up, and a tmpfs DIR/ro with a video in it,
 # remounted read-only. check reads the lengths of the MP3s the test left in
 # DIR/out. cleanup unmounts both disks.
@@ -34,6 +35,9 @@ setup)
   ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25 \
     -f lavfi -i "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=44100" -t 20 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$dir/media/keyframes.mp4" || exit 1
+  # Sound alone: 6 s of FLAC with the tone that tells the time.
+  ffmpeg -v error -y -f lavfi -i "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=44100" -t 6 \
+    "$dir/media/歌曲 测试.flac" || exit 1
   echo "this is a text file, not a video" >"$dir/media/notes.flv"
   # The 20 s video's MP3 is some 290 KiB: 128 KiB of disk cannot hold it.
   if ! mount -t tmpfs -o size=128k tmpfs "$dir/full"; then
@@ -59,12 +63,20 @@ check)
 whole.mp3 20.06
 clip.mp3 7.00
 unpacked.mp3 20.06
+sound.mp3 6.00
 LIST
   # The clip of the MP4 whose keyframes lie 10 s apart begins on second 5.
   if python3 "$(dirname "$0")/../common/tone.py" "$dir/out/keyframes-clip.mp3" --begin 5 --length 7; then
     echo "ok: keyframes-clip.mp3 begins on second 5 and lasts 7 s"
   else
     echo "FAILED: keyframes-clip.mp3 does not begin on second 5 or last 7 s"
+    fail=1
+  fi
+  # The clip of the FLAC begins on second 1.
+  if python3 "$(dirname "$0")/../common/tone.py" "$dir/out/sound-clip.mp3" --begin 1 --length 3; then
+    echo "ok: sound-clip.mp3 begins on second 1 and lasts 3 s"
+  else
+    echo "FAILED: sound-clip.mp3 does not begin on second 1 or last 3 s"
     fail=1
   fi
   exit $fail
