@@ -139,6 +139,9 @@ std::function<void(QFileDialog*)> ClickAndOpen(QStringList clicked, bool* closed
       QThread::msleep(10);
     }
     ASSERT_TRUE(listed()) << "the dialog did not list the files";
+    // A user works in the window in front, where the keys go.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     for (int i = 0; i < clicked.size(); ++i) {
       const QModelIndex row = model->index(clicked[i]);
       view->scrollTo(row);
@@ -150,6 +153,7 @@ std::function<void(QFileDialog*)> ClickAndOpen(QStringList clicked, bool* closed
       auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(edit, nullptr);
       edit->setFocus();
+      ASSERT_TRUE(edit->hasFocus());
       edit->selectAll();
       // Key by key, as the keyboard gives them; QTest's own typing knows
       // no Chinese.
