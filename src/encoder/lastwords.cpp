@@ -19,6 +19,9 @@ constexpr std::string_view kNoOutput = "Cannot open output file";
 constexpr std::string_view kNoDemuxer = "Cannot open demuxer.";
 constexpr std::string_view kNoInput = "Cannot open file/device.";
 constexpr std::string_view kNoVideo = "Video stream is mandatory!";
+// An encoder that takes a file of sound alone says so first; its summary
+// then has its audio line only.
+constexpr std::string_view kSoundAlone = "No video: encoding the sound alone.";
 // Warnings of a run that still exits with 0.
 constexpr std::string_view kNoCodec = "Cannot find codec for audio format 0x";
 constexpr std::string_view kNoIndex[] = {"moov atom not found", "missing header (moov/cmov)"};
@@ -150,6 +153,7 @@ EncoderWords ReadEncoderWords(std::string_view tail) {
   words.unknownFormat = Has(tail, kNoDemuxer);
   words.inputUnreadable = Has(tail, kNoInput);
   words.noVideo = Has(tail, kNoVideo);
+  words.soundAlone = Has(tail, kSoundAlone);
   return words;
 }
 

@@ -15,6 +15,7 @@ struct EncoderWords {
   bool unknownFormat = false;          // no demuxer knows the input
   bool inputUnreadable = false;        // the input could not be opened
   bool noVideo = false;                // the input has no video stream, which the encoder needs
+  bool soundAlone = false;             // the input had no picture: the encoder took its sound alone
   std::optional<double> audioSeconds;  // the summary's length of the sound it wrote
   std::string missingCodec;            // the sound's codec it has no decoder for ("Opus", "0x1234")
   bool damaged = false;                // the container's index is missing: damaged or incomplete

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,22 @@ QString FirstCharacters(const QString& text, int count) {
   int cut = count;
   if (text.at(cut - 1).isHighSurrogate()) --cut;  // keep pairs whole
   return text.left(cut);
+}
+
+// The dialog writes the files clicked in its list into its name field, several
+// as "a" "b", and on every change of that field selects in the list what the
+// field names, read by those quotes. A clicked name that holds quotes then
+// names more: say "hi".flv also picks the folder hi beside it, and Open
+// goes into that folder instead; "".flv picks the folder itself. Only what
+// the user types is looked up; what the dialog wrote itself came from the
+// list. (Without the slot, in another Qt, nothing changes.)
+void LookUpOnlyTypedNames(QFileDialog& dialog) {
+  auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+  if (field == nullptr) return;
+  if (QObject::disconnect(field, SIGNAL(textChanged(QString)), &dialog,
+                          SLOT(_q_autoCompleteFileName(QString))))
+    QObject::connect(field, SIGNAL(textEdited(QString)), &dialog,
+                     SLOT(_q_autoCompleteFileName(QString)));
 }
 
 }  // namespace
@@ -64,6 +81,7 @@ std::string CmdDlg(int16_t dlgType, const std::optional<std::string>& dialogTitl
     dialog.selectFile(FirstCharacters(QString::fromStdString(*fileName), kMaxFileName));
   }
 
+  LookUpOnlyTypedNames(dialog);
   if (dialog.exec() != QDialog::Accepted) return Cancelled();
   QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return Cancelled();

@@ -54,6 +54,8 @@ bool Complete(const RunOutput& output, const EncoderWords& words) {
 
 // A run whose file is kept: what the MP3 says about it.
 Judgement Finished(const RunOutput& output, const EncoderWords& words, const std::string& note) {
+  // What the input is called: a file of sound alone is no video.
+  const std::string input = words.soundAlone ? "音频" : "视频";
   Judgement j;
   j.done = true;
   j.status = kStatusDone;
@@ -75,20 +77,20 @@ Judgement Finished(const RunOutput& output, const EncoderWords& words, const std
     // A frame short is the encoder's rounding, not a lack.
     if (mp3->frames + 1 < want) {
       if (got < kNothingSeconds && got < output.clipSeconds / 2) {
-        Judgement past = Fail("开始时间超出视频长度", words);
-        past.note = "mp3只有" + Tenths(got) + "秒: 视频在开始时间之前就结束了。";
+        Judgement past = Fail("开始时间超出" + input + "长度", words);
+        past.note = "mp3只有" + Tenths(got) + "秒: " + input + "在开始时间之前就结束了。";
         return past;
       }
       if (!words.partial) {
-        j.status = Done("视频较短, 片段仅" + Tenths(got) + "秒");
-        j.note += "片段要" + Tenths(output.clipSeconds) + "秒, 视频到片段结束前就结束了, mp3有" +
-                  Tenths(got) + "秒。";
+        j.status = Done(input + "较短, 片段仅" + Tenths(got) + "秒");
+        j.note += "片段要" + Tenths(output.clipSeconds) + "秒, " + input +
+                  "到片段结束前就结束了, mp3有" + Tenths(got) + "秒。";
         return j;
       }
     }
   }
   if (words.partial) {
-    j.status = Done("视频不完整, 读出" + Tenths(got) + "秒");
+    j.status = Done(input + "不完整, 读出" + Tenths(got) + "秒");
     j.note += "输入文件不完整 (可能没有下载完): 只能读出" + Tenths(got) + "秒。";
   }
   return j;
@@ -146,7 +148,13 @@ Judgement JudgeRun(bool aborted, const RunOutcome& run, const RunOutput& output)
     if (words.broken) return Fail("文件已损坏, 无法读取", words);
     if (words.unknownFormat) return Fail("无法识别的视频格式", words);
     if (words.inputUnreadable) return Fail(kReasonInputUnreadable, words);
-    if (words.noVideo) return Fail("文件没有视频流, 无法转换", words);
+    if (words.noVideo) {
+      // Stock encoders need a picture to copy; the project's own takes
+      // sound alone.
+      Judgement j = Fail("没有视频流, 此编码器不支持", words);
+      j.note = "这个mencoder只能转换有视频的文件; Vorelda自带的mencoder也能转换只有声音的文件。";
+      return j;
+    }
     return Fail("mencoder出错 (代码 " + std::to_string(run.exit.code) + ")", words);
   }
   const bool nothing = output.file.state != FileState::HasData;

@@ -4,20 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorelda {
 namespace {
@@ -93,6 +102,94 @@ std::function<void(QFileDialog*)> Choose(const QString& path) {
     }
     static_cast<QDialog*>(dialog)->accept();  // runs QFileDialog's own checks
   };
+}
+
+// The dialog's file list as the user sees it: the list or the detail view.
+QAbstractItemView* FileView(QFileDialog* dialog) {
+  for (const char* name : {"listView", "treeView"}) {
+    auto* view = dialog->findChild<QAbstractItemView*>(name);
+    if (view != nullptr && view->isVisible()) return view;
+  }
+  return nullptr;
+}
+
+// What a user does in the Open dialog: clicks the rows of `clicked` in its
+// file list, the first plainly and the others with Ctrl held, then types
+// `typed` into the name field if it is not empty, and clicks Open.
+// `closed` says whether that ended the dialog; one left open is cancelled.
+std::function<void(QFileDialog*)> ClickAndOpen(QStringList clicked, bool* closed,
+                                               QString typed = QString()) {
+  return [clicked, closed, typed](QFileDialog* dialog) {
+    *closed = false;
+    QAbstractItemView* view = FileView(dialog);
+    auto* model = view != nullptr ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    ASSERT_NE(model, nullptr);
+    // The model reads the folder on a thread of its own: wait for the rows.
+    QElapsedTimer clock;
+    clock.start();
+    auto listed = [&] {
+      for (const QString& path : clicked) {
+        const QModelIndex row = model->index(path);
+        if (!row.isValid() || view->visualRect(row).isEmpty()) return false;
+      }
+      return true;
+    };
+    while (!listed() && clock.elapsed() < 10000) {
+      QCoreApplication::processEvents();
+      QThread::msleep(10);
+    }
+    ASSERT_TRUE(listed()) << "the dialog did not list the files";
+    // A user works in the window in front, where the keys go.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    for (int i = 0; i < clicked.size(); ++i) {
+      const QModelIndex row = model->index(clicked[i]);
+      view->scrollTo(row);
+      QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                        i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                        view->visualRect(row).center());
+    }
+    if (!typed.isEmpty()) {
+      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      ASSERT_TRUE(edit->hasFocus());
+      edit->selectAll();
+      // Key by key, as the keyboard gives them; QTest's own typing knows
+      // no Chinese.
+      for (QChar c : typed) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+      }
+    }
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    *closed = !dialog->isVisible();
+    if (!*closed) dialog->reject();
+  };
+}
+
+// The paths in a result, in order: one path, or the folder and each name.
+std::vector<std::string> ResultPaths(const std::string& result) {
+  std::vector<std::string> texts;
+  size_t at = 0;
+  while (at < result.size()) {
+    size_t end = result.find('\0', at);
+    if (end == std::string::npos) end = result.size();
+    if (end == at) break;
+    texts.push_back(result.substr(at, end - at));
+    at = end + 1;
+  }
+  if (texts.size() <= 1) return texts;
+  std::vector<std::string> paths;
+  for (size_t i = 1; i < texts.size(); ++i) paths.push_back(texts.front() + "/" + texts[i]);
+  std::sort(paths.begin(), paths.end());
+  return paths;
 }
 
 class CmdDlgQtTest : public testing::Test {
@@ -242,6 +339,57 @@ TEST_F(CmdDlgQtTest, MultipleChoiceReturnsTheFolderAndEachName) {
     DialogDriver driver(Choose(b));
     EXPECT_EQ(CmdDlg(-1, std::nullopt, std::nullopt, 1, several, Folder(), std::nullopt, 0),
               b.toStdString());
+  }
+}
+
+TEST_F(CmdDlgQtTest, ClickedFilesOpenWhateverTheirNames) {
+  // The dialog writes the clicked files into its name field, several as
+  // "a" "b". A name with quotes in it, read back from there, also names
+  // what stands between its quotes: the folder itself for "", the folder
+  // hi beside say "hi".flv, the file b.flv beside "b.flv" remix.flv.
+  const QString quoted = MakeFile("say \"hi\".flv");
+  ASSERT_TRUE(QDir(folder_.path()).mkdir("hi"));
+  const QString quotes = MakeFile("\"\".flv");
+  const QString remix = MakeFile("\"b.flv\" remix.flv");
+  const QString plain = MakeFile("b.flv");
+  const QString other = MakeFile(QString::fromUtf8("甲 片.flv"));
+  const QString inch = MakeFile("12\" single.flac");
+  struct Case {
+    const char* what;
+    int32_t flags;
+    QStringList clicked;
+    QString typed;      // then typed into the name field
+    QStringList opened;  // empty: the clicked ones
+  };
+  const int32_t several = kDlgAllowMultiSelect | kDlgExplorer;
+  const Case cases[] = {
+      {"one plain name", several, {plain}},
+      {"a quoted word that names a folder beside it", several, {quoted}},
+      {"a name of quotes alone", several, {quotes}},
+      {"a quoted word that names a file beside it", several, {remix}},
+      {"one quote", several, {inch}},
+      {"one file only, a quoted word naming a folder", 0, {quoted}},
+      {"several plain names", several, {other, plain}},
+      {"several, with quotes among them", several, {plain, quoted, remix, inch}},
+      {"clicked, then another name typed", several, {quoted}, "b.flv", {plain}},
+      {"clicked, then two names typed", several, {remix}, QString::fromUtf8("\"甲 片.flv\" \"b.flv\""),
+       {other, plain}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool closed = false;
+    DialogDriver driver(ClickAndOpen(c.clicked, &closed, c.typed));
+    std::string result =
+        CmdDlg(-1, std::nullopt, std::nullopt, 1, c.flags, Folder(), std::nullopt, 0);
+    ASSERT_TRUE(driver.seen().found);
+    EXPECT_TRUE(closed) << "Open left the dialog up";
+    EXPECT_FALSE(driver.seen().otherModal) << "the dialog said a file was not there";
+    const QStringList& opened = c.opened.isEmpty() ? c.clicked : c.opened;
+    std::vector<std::string> expected;
+    for (const QString& path : opened) expected.push_back(path.toStdString());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ResultPaths(result), expected);
+    if (opened.size() == 1) EXPECT_EQ(result, opened.front().toStdString());
   }
 }
 

@@ -129,7 +129,8 @@ files)
     bash -c "zcat '$work/root/usr/share/doc/vorelda/changelog.gz' | head -1 | grep -qF 'vorelda ($version)'"
   desktop="$work/root/usr/share/applications/$app.desktop"
   for line in 'Name=Vorelda' 'Exec=vorelda %F' 'Icon=vorelda' 'Categories=AudioVideo;.*' \
-              'MimeType=.*video/mp4;.*' 'MimeType=.*video/x-flv;.*' 'MimeType=.*video/x-matroska;.*'; do
+              'MimeType=.*video/mp4;.*' 'MimeType=.*video/x-flv;.*' 'MimeType=.*video/x-matroska;.*' \
+              'MimeType=.*audio/mp4;.*' 'MimeType=.*audio/mpeg;.*' 'MimeType=.*audio/flac;.*'; do
     check "desktop entry: $line" grep -qx "$line" "$desktop"
   done
   check "desktop entry: a Chinese Comment" grep -qP '^Comment=.*[\x{4e00}-\x{9fff}]' "$desktop"

@@ -64,14 +64,25 @@ TEST_F(Reliability, VideoWithoutSoundSaysSo) {
 TEST_F(Reliability, SoundWithoutVideoConverts) {
   // The project's encoder takes a file of sound alone, whole and as a clip.
   std::string input = dir / "tone.m4a";
-  ASSERT_TRUE(MakeWithFfmpeg(input, TimedTone() + " -t 6 -c:a aac -f ipod"));
-  Fields(input, input + ".mp3");
+  std::string output = input + ".mp3";
+  ASSERT_TRUE(MakeWithFfmpeg(input, TimedTone() + " -t 8 -c:a aac -f ipod"));
+  Fields(input, output);
   EXPECT_EQ(Start(), kDone);
-  EXPECT_NEAR(AudioSeconds(input + ".mp3"), 6.0, 0.1);
+  EXPECT_TRUE(BeginsAt(output, 0.0, 8.0));
+  EXPECT_TRUE(form->SawProgress());
   Clip(true, "2", "3");
   EXPECT_EQ(Start(), kDone);
-  EXPECT_NEAR(AudioSeconds(input + ".mp3"), 3.0, 0.1);
-  EXPECT_TRUE(BeginsAt(input + ".mp3", 2.0));
+  EXPECT_TRUE(BeginsAt(output, 2.0, 3.0));
+
+  // Debian's needs a video stream to copy and stops; the reason says it is
+  // that encoder, and the tooltip that the project's own takes such files.
+  const std::string stock = "/usr/bin/mencoder";
+  if (access(stock.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << stock;
+  form->standIn = stock;
+  Clip(false);
+  EXPECT_EQ(Start(), kFailed + "没有视频流, 此编码器不支持");
+  EXPECT_NE(Tip(*form).find("Video stream is mandatory!"), std::string::npos) << Tip(*form);
+  EXPECT_NE(Tip(*form).find("Vorelda自带的mencoder"), std::string::npos) << Tip(*form);
 }
 
 std::string TransportStream(bool camcorder) {

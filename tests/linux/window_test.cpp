@@ -44,9 +44,14 @@ namespace {
 const QString kProgressPrefix = QString::fromUtf8("正在转换, 已转换");
 
 // Records every status text the controller writes, and lets a test act on
-// the first progress text.
+// the first progress text. With encoder set, the window runs that program.
 class RecordingForm : public Form1 {
  public:
+  vorelda::EncoderLocation Encoder() override {
+    vorelda::EncoderLocation where = Form1::Encoder();
+    if (!encoder.empty()) where.encoderPath = encoder;
+    return where;
+  }
   void SetStatus(const std::string& text) override {
     statuses.push_back(text);
     Form1::SetStatus(text);
@@ -75,6 +80,7 @@ class RecordingForm : public Form1 {
   bool progressSeen = false;
   std::function<void()> onFirstProgress;
   std::function<void(const std::string&)> onShown;
+  std::string encoder;  // full path; empty: the one the window finds itself
 };
 
 template <class T>
@@ -366,6 +372,67 @@ TEST(WindowRun, StartConvertsWithProgressToAnMp3) {
     EXPECT_TRUE(Control<QPushButton>(form, "Command1")->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(form, "Command2")->isEnabled());
     EXPECT_FALSE(form.controller().Running());
+    EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
+  }
+}
+
+// A file of sound alone is picked and converted as a video is, whole and
+// as a clip, and nothing on the window calls it a failure.
+TEST(WindowRun, SoundAloneConvertsLikeAVideo) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const fs::path sound = fs::path(dir.path().toStdString()) / "歌 曲.flac";
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440 -t 6 '" +
+                         sound.string() + "'").c_str()), 0);
+  const fs::path output = sound.string() + ".mp3";
+
+  const ConvertCase cases[] = {
+      {"whole file", Qt::Unchecked, "1", "60", 6.0},
+      {"clip", Qt::Checked, "1", "3", 3.0},
+  };
+  for (const ConvertCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingForm form;
+    // The test folder has no encoder beside it and Debian's on the path
+    // needs a video stream: the project's own, which the program carries.
+    form.encoder = VORELDA_OWN_ENCODER;
+    ASSERT_EQ(access(form.encoder.c_str(), X_OK), 0) << form.encoder;
+    form.show();
+    QTimer* driver = WhileDialogIsOpen(&form, [&sound](QFileDialog* dialog) {
+      if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+      dialog->selectFile(QString::fromStdString(sound.string()));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    Control<QPushButton>(form, "Command2")->click();
+    delete driver;
+    ASSERT_EQ(Control<QLineEdit>(form, "Text1")->text().toStdString(), sound.string());
+    EXPECT_EQ(Control<QLineEdit>(form, "Text2")->text().toStdString(), output.string());
+    Control<QCheckBox>(form, "Check1")->setCheckState(c.clip);
+    Control<QLineEdit>(form, "Text3")->setText(c.start);
+    Control<QLineEdit>(form, "Text4")->setText(c.length);
+
+    Control<QPushButton>(form, "Command1")->click();
+
+    EXPECT_GT(form.ProgressCount(), 0) << Joined(form.statuses);
+    // The percentage only grows, up to 100.
+    int last = 0;
+    for (const std::string& status : form.statuses) {
+      const QString text = QString::fromStdString(status);
+      if (!text.startsWith(kProgressPrefix)) continue;
+      const int percent = text.mid(kProgressPrefix.size()).section('%', 0, 0).trimmed().toInt();
+      EXPECT_GE(percent, last) << Joined(form.statuses);
+      EXPECT_LE(percent, 100) << status;
+      last = percent;
+    }
+    EXPECT_EQ(Control<QLabel>(form, "Label1")->text().toStdString(), "转换完成!!!")
+        << Joined(form.statuses);
+    EXPECT_NEAR(AudioSeconds(output), c.seconds, 0.1);
+    EXPECT_NEAR(ShownSeconds(output), AudioSeconds(output), 0.05);
+    const std::string tip = Control<QLabel>(form, "Label1")->toolTip().toStdString();
+    EXPECT_EQ(tip.find("视频"), std::string::npos) << tip;
+    EXPECT_EQ(tip.find("Pos:"), std::string::npos) << tip;
+    if (c.clip == Qt::Unchecked)
+      form.grab().save(QString::fromUtf8(VORELDA_BUILD_DIR "/window-sound.png"));
     EXPECT_EQ(Joined(ChildrenAfterWaiting(5000)), "");
   }
 }

@@ -206,7 +206,7 @@ TEST(Controller, FailuresAreNotReportedAsSuccess) {
       {"all the summary's bytes", Ends(0, kSummary), whole, "转换完成!!!"},
       {"sound without video",
        Ends(1, "[lavf] stream 0: audio (aac), -aid 0, -alang und\nVideo stream is mandatory!\n\nExiting...\n"),
-       none, "转换失败!!! 文件没有视频流, 无法转换"},
+       none, "转换失败!!! 没有视频流, 此编码器不支持"},
       {"words without the exit code they go with", Ends(0, "Cannot open demuxer.\n"),
        {FileState::HasData, 5}, "转换完成!!!"},
   };

@@ -150,5 +150,52 @@ TEST(RecordedEndings, TroubledInputsSayWhy) {
   }
 }
 
+// Files of sound alone: the project's encoder converts them (mencoder-own-*,
+// from a 5 s M4A), and the person reads of sound, not of a video; a stock
+// encoder refuses them, and its reason does not blame the program.
+TEST(RecordedEndings, SoundAloneIsCalledSound) {
+  const Ended refused = {RunEnd::OutputEnded, ChildExit::Exited, 1, {}, 0, 0};
+  auto made = [](uint64_t bytes, uint64_t frames) {
+    return Ended{RunEnd::OutputEnded, ChildExit::Exited, 0, {FileState::HasData, bytes}, frames, 44100};
+  };
+  const struct {
+    const char* name;
+    double clip;
+    Ended run;
+    bool done;  // the MP3 is kept
+    const char* status;
+    const char* tip;  // what the tooltip shows, among other lines
+  } cases[] = {
+      {"own-soundalone", 0, made(59033, 193), true, "转换完成!!!", "Audio stream:"},
+      {"own-soundshort", 5, made(35686, 116), true, "转换完成!!! 音频较短, 片段仅3.0秒",
+       "音频到片段结束前就结束了"},
+      {"own-soundpast", 5, made(104, 1), false, "转换失败!!! 开始时间超出音频长度",
+       "音频在开始时间之前就结束了"},
+      {"soundonly", 0, refused, false, "转换失败!!! 没有视频流, 此编码器不支持",
+       "Vorelda自带的mencoder也能转换只有声音的文件"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string recording = Recording(c.name);
+    ASSERT_FALSE(recording.empty()) << "no recording";
+    RunOutcome run = Replayed(recording);
+    run.end = c.run.end;
+    run.exit.kind = c.run.kind;
+    run.exit.code = c.run.code;
+    RunOutput output;
+    output.file = c.run.file;
+    output.clipSeconds = c.clip;
+    if (c.run.frames > 0) output.mp3 = Mp3Length{true, c.run.frames, true, c.run.rate, 1152};
+    const Judgement judged = JudgeRun(false, run, output);
+    EXPECT_EQ(judged.status, c.status);
+    EXPECT_EQ(judged.done, c.done);
+    const std::string tip = RunTip(judged, run, kTipLines);
+    EXPECT_NE(tip.find(c.tip), std::string::npos) << tip;
+    EXPECT_EQ(tip.find("Pos:"), std::string::npos) << tip;
+    if (c.run.code == 0)
+      EXPECT_EQ(tip.find("视频"), std::string::npos) << "a file of sound alone is no video: " << tip;
+  }
+}
+
 }  // namespace
 }  // namespace vorelda

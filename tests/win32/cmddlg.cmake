@@ -11,7 +11,8 @@ foreach(name
     NonzeroTypeOpensAndZeroSaves
     SaveReturnsATypedName
     TitleAndFiltersReachTheDialog
-    FileNameIsCutTo255Characters)
+    FileNameIsCutTo255Characters
+    MultipleChoiceReturnsTheFolderAndEachName)
   add_test(NAME win32.cmddlg.${name}
            COMMAND cmddlg_win32_test --gtest_filter=CmdDlgWin32Test.${name})
   set_tests_properties(win32.cmddlg.${name} PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

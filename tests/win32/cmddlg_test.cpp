@@ -278,5 +278,40 @@ TEST_F(CmdDlgWin32Test, FileNameIsCutTo255Characters) {
   }
 }
 
+TEST_F(CmdDlgWin32Test, MultipleChoiceReturnsTheFolderAndEachName) {
+  // Explorer's list separates the names by NULs: blanks, semicolons, commas,
+  // apostrophes, brackets and names the code page lacks come back as they are.
+  const std::vector<std::wstring> names = {L"a b.flv", L"c;d,e.flv", L"(1) 'x' [y].m4a",
+                                           L"歌曲 🎵 한국어.flac"};
+  for (const std::wstring& name : names) MakeFile(name);
+  const int32_t several = kDlgAllowMultiSelect | kDlgExplorer;
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> chosen;
+  };
+  const Case cases[] = {
+      {"several", names},
+      {"one: its path alone", {names[0]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring typed;
+    for (const std::wstring& name : c.chosen) typed += (typed.empty() ? L"\"" : L" \"") + name + L"\"";
+    DialogDriver driver(Press::kOk, typed);
+    std::string result = CmdDlg(-1, std::nullopt, std::nullopt, 1, several, Folder(), std::nullopt, 0);
+    const Seen& seen = driver.Finish();
+    ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.closed);
+    std::string expected;
+    if (c.chosen.size() == 1) {
+      expected = Narrow(folder_ + L"\\" + c.chosen[0]);
+    } else {
+      expected = Folder() + '\0';
+      for (const std::wstring& name : c.chosen) expected += Narrow(name) + '\0';
+    }
+    EXPECT_EQ(result, expected);
+  }
+}
+
 }  // namespace
 }  // namespace vorelda

@@ -29,6 +29,7 @@ if(VORELDA_MENCODER_DIR AND TARGET vorelda AND TARGET zip)
       RealEncoder.ClipOfSevenSecondsFromSecondFive
       RealEncoder.NameOutsideTheCodePageInAFolderWithBlanks
       RealEncoder.ClipOfAnMp4WithSparseKeyframes
+      RealEncoder.SoundAloneWholeAndAsAClip
       RealEncoder.ProgressRisesToTheEnd
       RealEncoder.EndingsSayWhatWentWrong
       RealEncoder.AbortEndsTheEncoderAndKeepsThePartialFile

@@ -3,8 +3,9 @@
 #   realencoder_media.sh setup DIR | check DIR | cleanup DIR
 # setup makes DIR/media (a 20 s video with a Chinese name, the same with a
 # Korean and emoji name in a folder whose name has them and blanks, a
-# 10-minute one for runs cut short, one without sound, a text file named
-# .flv, and in damaged/ the damaged videos of tests/media/damaged), a small
+# 10-minute one for runs cut short, one without sound, a FLAC of sound
+# alone, a text file named .flv, and in damaged/ the damaged videos of
+# tests/media/damaged), a small
 # tmpfs DIR/full that fills up, and a tmpfs DIR/ro with a video in it,
 # remounted read-only. check reads the lengths of the MP3s the test left in
 # DIR/out and beside the Korean one. cleanup unmounts both disks.
@@ -38,6 +39,9 @@ setup)
   ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25 \
     -f lavfi -i "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=44100" -t 20 \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$dir/media/keyframes.mp4" || exit 1
+  # Sound alone: 6 s of FLAC with the tone that tells the time.
+  ffmpeg -v error -y -f lavfi -i "aevalsrc=0.5*sin(2*PI*(300+100*floor(t))*t):s=44100" -t 6 \
+    "$dir/media/歌曲 测试.flac" || exit 1
   echo "this is a text file, not a video" >"$dir/media/notes.flv"
   mkdir -p "$dir/media/damaged"
   for f in "$(dirname "$0")"/../media/damaged/*; do
@@ -67,6 +71,7 @@ check)
 20.06 out/whole.mp3
 7.00 out/clip.mp3
 20.06 out/unpacked.mp3
+6.00 out/sound.mp3
 20.06 media/목록 🎵 폴더/노래 🎵 영상.flv.mp3
 7.00 media/목록 🎵 폴더/노래 🎵 영상 5-7.mp3
 LIST
@@ -75,6 +80,13 @@ LIST
     echo "ok: keyframes-clip.mp3 begins on second 5 and lasts 7 s"
   else
     echo "FAILED: keyframes-clip.mp3 does not begin on second 5 or last 7 s"
+    fail=1
+  fi
+  # The clip of the FLAC begins on second 1.
+  if python3 "$(dirname "$0")/../common/tone.py" "$dir/out/sound-clip.mp3" --begin 1 --length 3; then
+    echo "ok: sound-clip.mp3 begins on second 1 and lasts 3 s"
+  else
+    echo "FAILED: sound-clip.mp3 does not begin on second 1 or last 3 s"
     fail=1
   fi
   exit $fail

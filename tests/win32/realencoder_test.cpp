@@ -1,10 +1,11 @@
 // The Windows program with the encoder its zip ships, under Wine in the
 // Chinese locale: real videos with Chinese names and with Korean and emoji
-// ones the code page lacks, clips, the endings a person meets (a text file,
-// a missing input, a read-only folder, a video without sound, a disk that
-// fills up), runs cut short by Abort, by closing the window and by ending
-// the program from outside, damaged videos that once crashed the encoder
-// or kept it spinning, and the zip unpacked and used as it is.
+// ones the code page lacks, a file of sound alone, clips, the endings a
+// person meets (a text file, a missing input, a read-only folder, a video
+// without sound, a disk that fills up), runs cut short by Abort, by closing
+// the window and by ending the program from outside, damaged videos that
+// once crashed the encoder or kept it spinning, and the zip unpacked and
+// used as it is.
 //
 // Arguments: vorelda.exe, the encoder (mencoder.exe), the folder that
 // realencoder_media.sh set up, and the folder the zip was unpacked into.
@@ -115,6 +116,16 @@ TEST_F(RealEncoder, NameOutsideTheCodePageInAFolderWithBlanks) {
 TEST_F(RealEncoder, ClipOfSevenSecondsFromSecondFive) {
   app_.SetClip(true, L"5", L"7");
   EXPECT_EQ(Run(Media(kChineseVideo), Out(L"clip.mp3")), kDone);
+  EXPECT_TRUE(Rising(app_.Seen()));
+}
+
+// A file of sound alone converts as a video does, whole and as a clip (the
+// media script measures both afterwards).
+TEST_F(RealEncoder, SoundAloneWholeAndAsAClip) {
+  EXPECT_EQ(Run(Media(L"歌曲 测试.flac"), Out(L"sound.mp3")), kDone);
+  EXPECT_TRUE(Rising(app_.Seen()));
+  app_.SetClip(true, L"1", L"3");
+  EXPECT_EQ(Run(Media(L"歌曲 测试.flac"), Out(L"sound-clip.mp3")), kDone);
   EXPECT_TRUE(Rising(app_.Seen()));
 }
 

@@ -24,7 +24,7 @@ TEST_F(Reliability, EndingsSayWhatWentWrong) {
       {"missing", L"转换失败!!! 无法打开输入视频", -1},
       {"notvideo", L"转换失败!!! 无法识别的视频格式", -1},
       {"readonly", L"转换失败!!! 无法写入输出文件", -1},
-      {"soundonly", L"转换失败!!! 文件没有视频流, 无法转换", -1},
+      {"soundonly", L"转换失败!!! 没有视频流, 此编码器不支持", -1},
       {"replay", kDone, 60140},  // a failure leaves nothing behind for the next run
   };
   ASSERT_TRUE(app_.Launch());

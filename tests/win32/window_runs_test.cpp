@@ -142,6 +142,9 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
        {L"输入文件不完整", L"partial file"}},
       {"change", dir_ + L"\\in.flv", L"转换失败!!! 音频格式中途改变, 后段有误",
        {L"Audio format change detected!"}},
+      // Debian's encoder on sound alone: the reason blames that encoder.
+      {"soundonly", dir_ + L"\\in.flv", L"转换失败!!! 没有视频流, 此编码器不支持",
+       {L"Vorelda自带的mencoder", L"Video stream is mandatory!"}},
       {"fail", chinese, L"转换失败!!! 无法打开输入视频",
        {L"File not found: '" + chinese + L"'\nFailed to open " + chinese +
         L".\nCannot open file/device.\nExiting..."}},
@@ -170,7 +173,8 @@ TEST_F(WindowTest, EndingsShowWholeAndTheTooltipHoldsTheEncodersLastWords) {
     EXPECT_LE(std::count(text.begin(), text.end(), L'\n'), 9);
     if (c.input == chinese) ScreenshotWithTip(tip, L"-tooltip");
     const std::string name = c.scenario;
-    if (name == "opus" || name == "cutend" || name == "cutfront" || name == "change")
+    if (name == "opus" || name == "cutend" || name == "cutfront" || name == "change" ||
+        name == "soundonly")
       ScreenshotWithTip(tip, L"-" + std::wstring(name.begin(), name.end()));
   }
 
