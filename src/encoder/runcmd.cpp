@@ -92,7 +92,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
 
   ProgressScanner scanner;
   Tail tail(options.tailBytes);
-  std::string shown;  // the status text this run last set
+  std::optional<std::string> shown;  // the progress text of the status this run last set
+  std::string latest;                // the newest progress text, as last read for its number
   bool quietSinceExit = false;
   Clock::time_point quietFrom;
   // The encoder's end: its summary, or its place in the input at the last
@@ -175,27 +176,32 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       break;
     }
 
-    std::string_view raw(buffer.data(), static_cast<size_t>(n));
-    const std::string nulFree = StripNuls(raw);
-    if (auto progress = scanner.Feed(nulFree)) {
-      inputRead = ReadNumber(scanner.Latest()) >= 99;
+    // The chunk is read where it lies: each reader below copies only what
+    // it keeps.
+    const std::string_view chunk = DropNuls(buffer.data(), static_cast<size_t>(n));
+    if (std::optional<std::string> progress = scanner.Feed(chunk)) {
+      if (scanner.Latest() != latest) {
+        latest = scanner.Latest();
+        inputRead = ReadNumber(latest) >= 99;
+      }
       // The encoder's own percentage is its place in the whole input: in a
       // clip it neither starts at 0 nor reaches 100.
-      std::string status;
+      std::optional<std::string> percent;
       if (options.clipSeconds <= 0) {
-        status = ProgressStatus(child.Decode(*progress));
+        percent = std::move(progress);
       } else if (std::optional<double> seconds = scanner.Seconds()) {
-        status = ProgressStatus(ClipProgress(*seconds, options.clipSeconds));
+        percent = ClipProgress(*seconds, options.clipSeconds);
       }
-      if (!status.empty() && status != shown) {
-        host.SetStatus(status);
-        shown = std::move(status);
+      // The status line is set when its text changes, not for every chunk.
+      if (percent && percent != shown) {
+        host.SetStatus(ProgressStatus(options.clipSeconds <= 0 ? child.Decode(*percent) : *percent));
+        shown = std::move(percent);
       }
     }
-    tail.Append(nulFree);
-    log.Feed(nulFree);
-    summarySeen = summary.Feed(nulFree);
-    if (options.keepAll) out.text += child.Decode(TrimBlanks(nulFree));
+    tail.Append(chunk);
+    log.Feed(chunk);
+    summarySeen = summary.Feed(chunk);
+    if (options.keepAll) out.text += child.Decode(TrimBlanks(chunk));
 
     if (host.AbortRequested()) {
       out.end = RunEnd::Aborted;
