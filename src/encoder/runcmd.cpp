@@ -102,6 +102,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
   bool summarySeen = false;
   bool inputRead = false;
   Clock::time_point lastOutput = started;
+  const auto serveEvery = std::chrono::milliseconds(std::max(options.serveEveryMs, 0));
+  Clock::time_point served;  // when the window was last served; never yet
   RunLog log;
   // The file as last looked at while the child was silent.
   Clock::time_point fileLooked = started;
@@ -116,6 +118,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
 
     if (wait == WaitStatus::Idle) {
       host.ProcessEvents();
+      served = Clock::now();
       if (timedOut()) {
         out.end = RunEnd::TimedOut;
         break;
@@ -170,7 +173,12 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     if (n <= 0) break;
     quietSinceExit = false;
     lastOutput = Clock::now();
-    host.ProcessEvents();
+    // The encoder writes a status line a frame, a thousand a second: the
+    // window needs serving far less often than that.
+    if (lastOutput - served >= serveEvery) {
+      host.ProcessEvents();
+      served = lastOutput;
+    }
     if (timedOut()) {
       out.end = RunEnd::TimedOut;
       break;
