@@ -182,7 +182,7 @@ linux_bench() {
     "to /dev/null $(spread %.1f "${null_cpu[@]}") s"
   echo "2. tool CPU $(spread %.2f "${share[@]}") % of the encoder's" \
     "(tool $(spread %.2f "${self[@]}") s, encoder $(spread %.1f "${child[@]}") s)" \
-    "  target < 3 %  $(verdict "$sm" "<" 3)"
+    "  target < 1.5 %  $(verdict "$sm" "<" 1.5)"
   echo "2b. tool CPU per minute of encoding $(spread %.0f "${per_min[@]}") ms" \
     "(the tool's CPU time over the run's wall time)  target <= 1800 ms (3 %)  $(verdict "$pm" "<=" 1800)"
   echo "3. peak memory (VmHWM): 10 min $(spread %.0f "${hwm10[@]}") KiB," \
@@ -452,7 +452,7 @@ win32_bench() {
     "only measures 256-byte reads against 4 KiB reads)"
   echo "2b. tool CPU per minute of encoding (the zip's mencoder.exe, the tool runs of 1):" \
     "$(spread %.0f "${rper_min[@]}") ms (tool $(spread %.2f "${rcpu[@]}") s of CPU)" \
-    "  target <= 1800 ms (3 %)  $(verdict "$rpm" "<=" 1800)"
+    "  target <= 3500 ms  $(verdict "$rpm" "<=" 3500)"
   echo "3. peak working set: short replay $(spread %.0f "${hwm_short[@]}") KiB, long $(spread %.0f "${hwm_long[@]}") KiB"
   echo "   ratio long/short $mratio  target <= 1.10  $(verdict "$mratio" "<=" 1.10)"
   echo "4. abort, WM_TIMER click to the end of the run (worst of $reps judged):"

@@ -5,7 +5,8 @@
 // overlapped and always has one read waiting on it, so the encoder's writes
 // find a reader at once, even while the program is busy in a window message
 // (a message box, a drag of the window); Wait sleeps until that read is done,
-// the encoder exits or the window has input. The encoder's end is an ordinary
+// the encoder exits or, after its first few milliseconds, the window has
+// input. The encoder's end is an ordinary
 // synchronous handle, inherited as its standard output and standard error.
 #include "encoder/child_win32.h"
 
@@ -25,6 +26,10 @@ namespace {
 
 // Bytes asked for by the read kept waiting on the pipe.
 constexpr DWORD kReadBytes = 256;
+
+// How long a wait for output is for the output alone before window input
+// wakes it too.
+constexpr DWORD kOutputOnlyMs = 10;
 
 // Names tried before the pipe counts as not made: another program may hold
 // a name (it is never shared: the first instance is ours or the call fails).
@@ -175,7 +180,15 @@ class Win32Child : public Child {
     HANDLE handles[2] = {event_, process_};
     const DWORD count = exited_ || !process_ ? 1 : 2;
     const DWORD ms = timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0;
-    DWORD r = MsgWaitForMultipleObjects(count, handles, FALSE, ms, QS_ALLINPUT);
+    // While the encoder streams, its next line is a fraction of a millisecond
+    // away, and the run serves the window every few reads anyway. Arming the
+    // wait for window input costs more than the wait itself (under Wine,
+    // a round trip and a look at the display for every line): the first
+    // moments of a wait are for the read and the child alone.
+    const DWORD first = ms < kOutputOnlyMs ? ms : kOutputOnlyMs;
+    DWORD r = WaitForMultipleObjects(count, handles, FALSE, first);
+    if (r == WAIT_TIMEOUT && ms > first)
+      r = MsgWaitForMultipleObjects(count, handles, FALSE, ms - first, QS_ALLINPUT);
     if (count == 2 && r == WAIT_OBJECT_0 + 1) exited_ = true;
 
     Collect(false);

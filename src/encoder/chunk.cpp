@@ -21,20 +21,21 @@ size_t LineStart(const std::string& text, size_t at) {
   return at;
 }
 
-// What of text[from..] may still become a progress text: the last line
-// begun, so a "Pos:" before the marker stays with it, or failing that an
-// unfinished marker, or the bytes that may start one.
-std::string Unfinished(const std::string& text, size_t from) {
+// Where what of text[from..] that may still become a progress text begins:
+// the last line begun, so a "Pos:" before the marker stays with it, or
+// failing that an unfinished marker, or the bytes that may start one.
+size_t UnfinishedFrom(const std::string& text, size_t from) {
   size_t line = std::max(from, LineStart(text, text.size()));
-  if (text.size() - line <= kMaxPending) return text.substr(line);
+  if (text.size() - line <= kMaxPending) return line;
   size_t open = text.rfind(kOpen);
   if (open != std::string::npos && open >= from && text.size() - open <= kMaxPending)
-    return text.substr(open);
-  return text.substr(text.size() - std::min(text.size() - from, kOpen.size() - 1));
+    return open;
+  return text.size() - std::min(text.size() - from, kOpen.size() - 1);
 }
 
-// The seconds after "Pos:" on the line of the marker at `open`.
-std::optional<double> PosSeconds(const std::string& text, size_t open) {
+// The number after "Pos:" on the line of the marker at `open`, as written;
+// none when the line has no "Pos:" seconds.
+std::optional<std::string_view> PosNumber(const std::string& text, size_t open) {
   size_t line = LineStart(text, open);
   size_t pos = text.rfind(kPos, open);
   if (pos == std::string::npos || pos < line) return std::nullopt;
@@ -42,7 +43,7 @@ std::optional<double> PosSeconds(const std::string& text, size_t open) {
   if (unit == std::string::npos || unit > open) return std::nullopt;
   std::string_view number(text.data() + pos + kPos.size(), unit - pos - kPos.size());
   if (number.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
-  return ReadNumber(number);
+  return number;
 }
 
 }  // namespace
@@ -65,38 +66,54 @@ std::string TrimBlanks(std::string_view text) {
 
 std::string CleanChunk(std::string_view bytes) { return TrimBlanks(StripNuls(bytes)); }
 
+std::string_view DropNuls(char* bytes, size_t size) {
+  char* end = std::remove(bytes, bytes + size, '\0');
+  return std::string_view(bytes, static_cast<size_t>(end - bytes));
+}
+
 std::optional<std::string> ProgressScanner::Feed(std::string_view chunk) {
-  std::string text = carry_;
-  text.append(chunk.data(), chunk.size());
-  carry_.clear();
+  // What the chunk before left unfinished, then this chunk; the buffer is
+  // the scanner's own, so a chunk costs no allocation once it has grown.
+  text_.append(chunk.data(), chunk.size());
+  const std::string& text = text_;
 
   size_t open = text.find(kOpen);
   size_t close = open == std::string::npos ? open : text.find(')', open + kOpen.size());
   if (close == std::string::npos) {
     // Nothing complete yet: the line may go on in the next chunk.
-    carry_ = Unfinished(text, 0);
+    text_.erase(0, UnfinishedFrom(text, 0));
     return std::nullopt;
   }
-  seconds_ = PosSeconds(text, open);
+  std::optional<std::string_view> seconds = PosNumber(text, open);
+  hasSeconds_ = seconds.has_value();
+  if (seconds) secondsText_.assign(seconds->data(), seconds->size());
+
+  // The newest complete one is kept as the latest: the marker before the
+  // last ")" of the chunk, when that comes after the first.
+  size_t latestOpen = open;
+  size_t latestClose = close;
+  size_t lastClose = text.rfind(')');
+  if (lastClose != std::string::npos && lastClose > close) {
+    size_t lastOpen = text.rfind(kOpen, lastClose - kOpen.size());
+    if (lastOpen != std::string::npos && lastOpen > close) {
+      latestOpen = lastOpen;
+      latestClose = text.find(')', lastOpen + kOpen.size());
+    }
+  }
+  const size_t start = open + kOpen.size();
+  std::string progress = text.substr(start, close - start);
+  const size_t latestStart = latestOpen + kOpen.size();
+  latest_.assign(text, latestStart, latestClose - latestStart);
 
   // Only what may begin a later progress text waits for the next chunk: not
   // a second complete one in this chunk.
-  // The newest complete one is kept as the latest.
-  size_t latestOpen = open;
-  size_t latestClose = close;
-  size_t lastOpen = text.rfind(kOpen);
-  if (lastOpen != std::string::npos && lastOpen > close) {
-    size_t lastClose = text.find(')', lastOpen + kOpen.size());
-    if (lastClose != std::string::npos) {
-      latestOpen = lastOpen;
-      latestClose = lastClose;
-    }
-  }
-  carry_ = Unfinished(text, latestClose + 1);
-  const size_t latestStart = latestOpen + kOpen.size();
-  latest_ = text.substr(latestStart, latestClose - latestStart);
-  const size_t start = open + kOpen.size();
-  return text.substr(start, close - start);
+  text_.erase(0, UnfinishedFrom(text, latestClose + 1));
+  return progress;
+}
+
+std::optional<double> ProgressScanner::Seconds() const {
+  if (!hasSeconds_) return std::nullopt;
+  return ReadNumber(secondsText_);
 }
 
 std::string ProgressStatus(const std::string& progress) {

@@ -2,6 +2,7 @@
 
 #include "encoder/runlog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -162,10 +163,25 @@ bool SummarySpotter::Feed(std::string_view chunk) {
   // The summary opens with its video line, or its audio line when the run
   // copied no video; both markers have the same length.
   static_assert(kVideoSummary.size() == kAudioSummary.size());
-  carry_ += chunk;
-  seen_ = Has(carry_, kVideoSummary) || Has(carry_, kAudioSummary);
-  const size_t keep = kVideoSummary.size() - 1;
-  if (carry_.size() > keep) carry_.erase(0, carry_.size() - keep);
+  constexpr size_t keep = kVideoSummary.size() - 1;
+  auto found = [](std::string_view text) {
+    return Has(text, kVideoSummary) || Has(text, kAudioSummary);
+  };
+  // Words cut by the boundary: the end of the last chunk with the start of
+  // this one. Then the chunk itself, where it lies.
+  const bool carried = !carry_.empty();
+  if (carried) {
+    carry_.append(chunk.data(), std::min(chunk.size(), keep));
+    seen_ = found(carry_);
+  }
+  seen_ = seen_ || found(chunk);
+  // What may begin the words in the next chunk: the last bytes fed.
+  if (chunk.size() >= keep) {
+    carry_.assign(chunk.data() + chunk.size() - keep, keep);
+  } else {
+    if (!carried) carry_.assign(chunk.data(), chunk.size());  // else the chunk is in it already
+    if (carry_.size() > keep) carry_.erase(0, carry_.size() - keep);
+  }
   return seen_;
 }
 

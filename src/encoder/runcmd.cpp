@@ -86,7 +86,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
 
   ProgressScanner scanner;
   Tail tail(options.tailBytes);
-  std::string shown;  // the status text this run last set
+  std::optional<std::string> shown;  // the progress text of the status this run last set
+  std::string latest;                // the newest progress text, as last read for its number
   bool quietSinceExit = false;
   Clock::time_point quietFrom;
   // The encoder's end: its summary, or its place in the input at the last
@@ -95,6 +96,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
   bool summarySeen = false;
   bool inputRead = false;
   Clock::time_point lastOutput = started;
+  const auto serveEvery = std::chrono::milliseconds(std::max(options.serveEveryMs, 0));
+  Clock::time_point served;  // when the window was last served; never yet
   RunLog log;
   // The file as last looked at while the child was silent.
   Clock::time_point fileLooked = started;
@@ -109,6 +112,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
 
     if (wait == WaitStatus::Idle) {
       host.ProcessEvents();
+      served = Clock::now();
       if (timedOut()) {
         out.end = RunEnd::TimedOut;
         break;
@@ -163,33 +167,43 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     if (n <= 0) break;
     quietSinceExit = false;
     lastOutput = Clock::now();
-    host.ProcessEvents();
+    // The encoder writes a status line a frame, a thousand a second: the
+    // window needs serving far less often than that.
+    if (lastOutput - served >= serveEvery) {
+      host.ProcessEvents();
+      served = lastOutput;
+    }
     if (timedOut()) {
       out.end = RunEnd::TimedOut;
       break;
     }
 
-    std::string_view raw(buffer.data(), static_cast<size_t>(n));
-    const std::string nulFree = StripNuls(raw);
-    if (auto progress = scanner.Feed(nulFree)) {
-      inputRead = ReadNumber(scanner.Latest()) >= 99;
+    // The chunk is read where it lies: each reader below copies only what
+    // it keeps.
+    const std::string_view chunk = DropNuls(buffer.data(), static_cast<size_t>(n));
+    if (std::optional<std::string> progress = scanner.Feed(chunk)) {
+      if (scanner.Latest() != latest) {
+        latest = scanner.Latest();
+        inputRead = ReadNumber(latest) >= 99;
+      }
       // The encoder's own percentage is its place in the whole input: in a
       // clip it neither starts at 0 nor reaches 100.
-      std::string status;
+      std::optional<std::string> percent;
       if (options.clipSeconds <= 0) {
-        status = ProgressStatus(child.Decode(*progress));
+        percent = std::move(progress);
       } else if (std::optional<double> seconds = scanner.Seconds()) {
-        status = ProgressStatus(ClipProgress(*seconds, options.clipSeconds));
+        percent = ClipProgress(*seconds, options.clipSeconds);
       }
-      if (!status.empty() && status != shown) {
-        host.SetStatus(status);
-        shown = std::move(status);
+      // The status line is set when its text changes, not for every chunk.
+      if (percent && percent != shown) {
+        host.SetStatus(ProgressStatus(options.clipSeconds <= 0 ? child.Decode(*percent) : *percent));
+        shown = std::move(percent);
       }
     }
-    tail.Append(nulFree);
-    log.Feed(nulFree);
-    summarySeen = summary.Feed(nulFree);
-    if (options.keepAll) out.text += child.Decode(TrimBlanks(nulFree));
+    tail.Append(chunk);
+    log.Feed(chunk);
+    summarySeen = summary.Feed(chunk);
+    if (options.keepAll) out.text += child.Decode(TrimBlanks(chunk));
 
     if (host.AbortRequested()) {
       out.end = RunEnd::Aborted;

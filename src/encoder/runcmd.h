@@ -32,6 +32,9 @@ struct RunOptions {
   size_t tailBytes = 4096;   // output kept in any case, the newest part
   int pollMs = 20;           // longest wait before events are served again
   int gatherMs = 0;          // pause after a read that emptied the pipe
+  int serveEveryMs = 0;      // while output streams, the window is served after a read once
+                             // this long has passed since it last was; 0: after every read.
+                             // While the child is silent it is served after every wait.
   int exitGraceMs = 500;     // silence tolerated after the child has exited
   double clipSeconds = 0;    // a clip's length: progress counts the clip; 0 for a whole file
   int hungAfterEndMs = 5000;  // silence tolerated from a running child once it has written

@@ -20,16 +20,26 @@ RunLog::RunLog(size_t headLines, size_t tailLines, size_t lineBytes)
     : headLines_(headLines), tailLines_(tailLines), lineBytes_(lineBytes) {}
 
 void RunLog::Feed(std::string_view chunk) {
-  while (!chunk.empty()) {
-    const size_t end = chunk.find_first_of("\r\n");
-    const std::string_view part = chunk.substr(0, end);
-    if (carry_.size() < lineBytes_) {
-      carry_.append(part.substr(0, lineBytes_ - carry_.size()));
+  const char* const end = chunk.data() + chunk.size();
+  const char* at = chunk.data();
+  while (at != end) {
+    const char* stop = at;
+    while (stop != end && *stop != '\r' && *stop != '\n') ++stop;
+    const std::string_view part(at, static_cast<size_t>(stop - at));
+    if (stop == end) {
+      // Unfinished: kept until its end comes, cut to lineBytes_.
+      if (carry_.size() < lineBytes_) carry_.append(part.substr(0, lineBytes_ - carry_.size()));
+      return;
     }
-    if (end == std::string_view::npos) return;
-    Keep(carry_);
-    carry_.clear();
-    chunk.remove_prefix(end + 1);
+    // A line that began and ended in this chunk is read where it lies.
+    if (carry_.empty()) {
+      Keep(part.substr(0, lineBytes_));
+    } else {
+      if (carry_.size() < lineBytes_) carry_.append(part.substr(0, lineBytes_ - carry_.size()));
+      Keep(carry_);
+      carry_.clear();
+    }
+    at = stop + 1;
   }
 }
 

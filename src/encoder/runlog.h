@@ -21,7 +21,8 @@ class RunLog {
   // lineBytes; a line that repeats the one before is counted, not kept again.
   explicit RunLog(size_t headLines = 64, size_t tailLines = 64, size_t lineBytes = 400);
 
-  // The output in order as it came, NUL bytes already dropped.
+  // The output in order as it came, NUL bytes already dropped. Each line is
+  // judged once, when its end has come; only an unfinished one is copied.
   void Feed(std::string_view chunk);
 
   // The kept lines joined by line feeds, with the unfinished last line; a

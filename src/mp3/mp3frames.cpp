@@ -102,7 +102,7 @@ void FrameScanner::Feed(const char* data, size_t size) {
     ++frames_;
     remaining_ = static_cast<uint64_t>(h->bytes - 4);
   }
-  crc_ = Crc16(crc_, data, size);
+  if (withCrc_) crc_ = Crc16(crc_, data, size);
   bytes_ += size;
 }
 

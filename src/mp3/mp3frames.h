@@ -64,8 +64,10 @@ struct StreamFacts {
 class FrameScanner {
  public:
   // Takes at most maxFrames frames: the stream ends where the next one
-  // would begin, whatever follows.
-  explicit FrameScanner(uint64_t maxFrames = UINT64_MAX) : maxFrames_(maxFrames) {}
+  // would begin, whatever follows. Without withCrc the stream's CRC is not
+  // summed (a scan that only counts frames) and Finish gives 0 for it.
+  explicit FrameScanner(uint64_t maxFrames = UINT64_MAX, bool withCrc = true)
+      : maxFrames_(maxFrames), withCrc_(withCrc) {}
   void Feed(const char* data, size_t size);
   StreamVerdict Finish(StreamFacts* facts) const;
 
@@ -82,6 +84,7 @@ class FrameScanner {
   uint64_t OffsetOfFrame(uint64_t index) const;
 
   uint64_t maxFrames_;
+  bool withCrc_;
   bool full_ = false;  // maxFrames_ frames taken
   bool failed_ = false;
   uint64_t bytes_ = 0;

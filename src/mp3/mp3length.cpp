@@ -19,7 +19,8 @@ uint64_t Mp3Length::FramesFor(double seconds) const {
 
 Mp3Length MeasureMp3(Mp3Files& files, const std::string& path) {
   Mp3Length length;
-  FrameScanner scanner;
+  // Only the frames are counted: the CRC is the header's business.
+  FrameScanner scanner(UINT64_MAX, false);
   if (!ScanFile(files, path, scanner)) return length;
   length.readable = true;
   length.frames = scanner.WholeFrames();

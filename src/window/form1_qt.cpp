@@ -226,7 +226,8 @@ void Form1::Browse() {
 }
 
 void Form1::SetStatus(const std::string& text) {
-  label1_->setText(QString::fromStdString(queue_.Show(text)));
+  const QString shown = QString::fromStdString(queue_.Show(text));
+  if (shown != label1_->text()) label1_->setText(shown);
 }
 
 void Form1::SetStatusTip(const std::string& text) {
@@ -234,7 +235,8 @@ void Form1::SetStatusTip(const std::string& text) {
   // take for markup (a file name can be anything) are escaped first.
   QString tip = QString::fromStdString(queue_.ShowTip(text));
   if (Qt::mightBeRichText(tip)) tip = Qt::convertFromPlainText(tip, Qt::WhiteSpacePre);
-  label1_->setToolTip(tip);
+  // A tooltip set anew is announced to the label even when it is the same.
+  if (tip != label1_->toolTip()) label1_->setToolTip(tip);
 }
 
 void Form1::SetBusy(bool busy) {

@@ -21,15 +21,24 @@ RunOptions Win32StartOptions() {
   return o;
 }
 
+// Each text set on a control costs the system a round trip or several
+// (under Wine, many): a text is set only when it differs from the one shown.
 void Win32Platform::SetStatus(const std::string& text) {
   HWND label = GetDlgItem(form_, kIdLabel1);
-  if (label) SetWindowTextW(label, Widen(queue_ ? queue_->Show(text) : text).c_str());
+  if (!label) return;
+  std::wstring shown = Widen(queue_ ? queue_->Show(text) : text);
+  if (statusSet_ && shown == statusText_) return;
+  if (!SetWindowTextW(label, shown.c_str())) return;
+  statusText_ = std::move(shown);
+  statusSet_ = true;
 }
 
 void Win32Platform::SetStatusTip(const std::string& text) {
   HWND label = GetDlgItem(form_, kIdLabel1);
   if (!label) return;
-  tipText_ = Widen(queue_ ? queue_->ShowTip(text) : text);
+  std::wstring shown = Widen(queue_ ? queue_->ShowTip(text) : text);
+  if (shown == tipText_) return;  // also no tooltip yet and nothing to show
+  tipText_ = std::move(shown);
 
   // A static control lets the mouse through to the window below it, so the
   // tool is the label's rectangle on the form, not the label itself.
@@ -48,7 +57,10 @@ void Win32Platform::SetStatusTip(const std::string& text) {
                            CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr,
                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)),
                            nullptr);
-    if (!tip_) return;
+    if (!tip_) {
+      tipText_.clear();  // not shown: the next call tries again
+      return;
+    }
     RECT area;
     GetWindowRect(label, &area);
     MapWindowPoints(nullptr, form_, reinterpret_cast<POINT*>(&area), 2);
@@ -83,8 +95,8 @@ void Win32Platform::SetBusy(bool busy) {
 }
 
 void Win32Platform::ProcessEvents() {
-  // A run calls this after every read of the encoder's output, and most
-  // times nothing is waiting: a look at the queue costs one system call
+  // A run calls this while the encoder's output streams, every few reads,
+  // and most times nothing is waiting: a look at the queue costs one system call
   // where an empty pump costs several. Under Wine, input from the display
   // enters the queue only while it is pumped or waited on, so pump now and
   // then even when the queue looks empty.

@@ -50,6 +50,8 @@ class Win32Platform : public ControllerPlatform {
   Queue* queue_ = nullptr;
   HWND tip_ = nullptr;       // the status line's tooltip, made on first use
   std::wstring tipText_;     // what it shows; the tooltip keeps a pointer to it
+  std::wstring statusText_;  // what the status line shows, once set here
+  bool statusSet_ = false;
   bool quitSeen_ = false;
   int quitCode_ = 0;
   bool focusMoved_ = false;  // SetBusy took the focus off a button it disabled

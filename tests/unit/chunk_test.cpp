@@ -94,6 +94,43 @@ TEST(ProgressScanner, KeepsThePosSecondsOfTheReportedLine) {
   }
 }
 
+TEST(ProgressScanner, LatestIsTheNewestCompleteOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::string latest;  // after the last chunk
+  };
+  const Case cases[] = {
+      {"one line", {"Pos: 1.0s 25f (97%)\r"}, "97%"},
+      {"the last of three", {"1f (97%)\r2f (98%)\r3f (99%)\r"}, "99%"},
+      {"the last complete, not the one the read cut",
+       {"1f (97%)\r2f (98%)\r3f (9"}, "98%"},
+      {"completed by the next read", {"1f (97%)\r2f (9", "9%)\r"}, "99%"},
+      {"a chunk without one keeps the one before", {"1f (97%)\r", "Exiting...\n"}, "97%"},
+  };
+  for (const Case& c : cases) {
+    ProgressScanner scanner;
+    for (const std::string& chunk : c.chunks) scanner.Feed(chunk);
+    EXPECT_EQ(scanner.Latest(), c.latest) << c.name;
+  }
+}
+
+TEST(DropNuls, LeavesTheOtherBytesInOrderWhereTheyLie) {
+  struct Case {
+    std::string raw;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"abc", "abc"}, {"a\0b\0\0c"s, "abc"}, {"\0\0"s, ""}, {"", ""}, {" \0 x \r"s, "  x \r"},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.raw;
+    const std::string_view kept = DropNuls(buffer.data(), buffer.size());
+    EXPECT_EQ(kept, c.kept) << "raw size " << c.raw.size();
+    EXPECT_EQ(kept.data(), buffer.data());
+  }
+}
+
 TEST(ClipProgress, WholePercentOfTheClipWrittenLikeTheEncoders) {
   struct Case {
     double seconds, length;

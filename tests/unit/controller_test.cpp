@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -283,6 +284,46 @@ TEST(Controller, ClipProgressCountsTheClipLength) {
   Controller other(whole);
   other.Start(Job(0, "60", "30"));
   EXPECT_EQ(whole.statuses[1], "正在转换, 已转换29%.");
+}
+
+// The encoder writes a status line a frame; the window's status line and
+// its tooltip are set when their text changes, not for every read.
+TEST(Controller, StatusAndTipSetOnlyWhenTheirTextChanges) {
+  // 450 frames of 0.04 s, the percentage up by one every 100 frames, read
+  // 256 bytes at a time as Start reads them: lines cut anywhere.
+  std::string output = "MEncoder\n";
+  for (int f = 1; f <= 450; ++f) {
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  "Pos:%6.1fs %6df (%2d%%)  0.00fps Trem:   0min   0mb  A-V:0.000 [0:0]\r",
+                  f * 0.04, f, f / 100);
+    output += line;
+  }
+  output += "\nExiting... (End of file)\n";
+  struct Case {
+    const char* name;
+    EncoderJob job;
+    std::vector<std::string> statuses;
+  };
+  const Case cases[] = {
+      {"whole file: the encoder's percentage", Job(0),
+       {"开始转换到mp3", "正在转换, 已转换 0%.", "正在转换, 已转换 1%.", "正在转换, 已转换 2%.",
+        "正在转换, 已转换 3%.", "正在转换, 已转换 4%.", "转换完成!!!"}},
+      // 18 s of a 400-second clip: the seconds change every line, its share
+      // every 4 s.
+      {"clip: the share of its length", Job(1, "0", "400"),
+       {"开始转换到mp3", "正在转换, 已转换 0%.", "正在转换, 已转换 1%.", "正在转换, 已转换 2%.",
+        "正在转换, 已转换 3%.", "正在转换, 已转换 4%.", "转换完成!!!"}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform p;
+    p.script = [&output](FakeChild& child) { child.script = {Out(output)}; };
+    Controller ctl(p);
+    ctl.Start(c.job);
+    EXPECT_EQ(p.statuses, c.statuses) << c.name;
+    // Cleared as the run starts, then the encoder's words once at its end.
+    EXPECT_EQ(p.tips, (std::vector<std::string>{"", "MEncoder\nExiting... (End of file)"})) << c.name;
+  }
 }
 
 TEST(Controller, ClipValuesThatCannotGiveAClipAreRefused) {

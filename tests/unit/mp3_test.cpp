@@ -162,6 +162,28 @@ TEST(Mp3Frames, CrcIsTheSixteenBitOneOfTheTag) {
   EXPECT_EQ(Crc16(0, "123456789", 9), 0xBB3D);
   // In pieces as in one go.
   EXPECT_EQ(Crc16(Crc16(0, "1234", 4), "56789", 5), 0xBB3D);
+
+  // Against the bit-by-bit definition, on lengths around the eight bytes a
+  // step takes and from every alignment, continued from a CRC that is not 0.
+  auto bitwise = [](uint16_t crc, const std::string& bytes) {
+    for (unsigned char b : bytes) {
+      crc ^= b;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+  };
+  std::string bytes;
+  uint32_t seed = 7;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += static_cast<char>(seed >> 23);
+  }
+  for (size_t from : {0, 1, 3, 7}) {
+    for (size_t size : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 255}) {
+      EXPECT_EQ(Crc16(0x1D0F, bytes.data() + from, size), bitwise(0x1D0F, bytes.substr(from, size)))
+          << "from " << from << ", " << size << " bytes";
+    }
+  }
 }
 
 struct HeaderCase {

@@ -276,6 +276,45 @@ TEST(RunCmd, SilentChildJudgedByItsFile) {
   }
 }
 
+TEST(RunCmd, WindowServedEveryFewReadsWhileOutputStreamsAndAtEveryWait) {
+  struct Case {
+    const char* name;
+    int serveEveryMs;
+    int events;
+  };
+  const Case cases[] = {
+      // 20 reads and one wait while the child is silent.
+      {"after every read", 0, 21},
+      // The first read serves it; the silence too; the reads after it come
+      // too soon.
+      {"once a minute while output streams", 60000, 2},
+  };
+  for (const Case& c : cases) {
+    FakeChild child;
+    for (int i = 0; i < 10; ++i) child.script.push_back(Out("Pos: 1.0s 25f ( 4%)\r"));
+    child.script.push_back(Quiet());
+    for (int i = 0; i < 10; ++i) child.script.push_back(Out("Pos: 2.0s 50f ( 9%)\r"));
+    RecordingHost host;
+    RunOptions options;
+    options.serveEveryMs = c.serveEveryMs;
+    RunOutcome out = RunCmd(Command(), options, child, host);
+    EXPECT_EQ(host.events, c.events) << c.name;
+    // Each read is still a read of its own, and shown.
+    EXPECT_EQ(child.reads, 20) << c.name;
+    EXPECT_EQ(host.statuses.size(), 2u) << c.name;
+    EXPECT_EQ(out.end, RunEnd::OutputEnded) << c.name;
+  }
+  // An abort asked for while the child is silent is served there.
+  FakeChild child;
+  RecordingHost host;
+  child.exit = {ChildExit::Running, 0};
+  child.script = {Out("a"), Out("b"), Quiet([&] { host.abort = true; }), Out("never")};
+  RunOptions options;
+  options.serveEveryMs = 60000;
+  EXPECT_EQ(RunCmd(Command(), options, child, host).end, RunEnd::Aborted);
+  EXPECT_EQ(child.reads, 2);
+}
+
 TEST(RunCmd, NoTimeLimitWhenZero) {
   FakeChild child;
   child.script = {Out("a"), Quiet(), Out("b")};

@@ -1,14 +1,17 @@
 // The window's event pump during a run: whatever waits in the queue is
 // served by the next ProcessEvents, even one that comes right after a pump
-// that left the queue empty.
+// that left the queue empty. The status line and its tooltip: a text is set
+// on the control only when it differs from the one shown.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "window/layout_win32.h"
 #include "window/platform_win32.h"
 
 namespace vorelda {
@@ -136,6 +139,85 @@ TEST_F(ProcessEventsTest, QuitIsKeptForAfterTheRun) {
   platform_.RepostQuit();
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 3u);
+}
+
+// Counts the texts set on the status line and the updates its tooltip gets,
+// behind the controls' own window procedures.
+struct Sets {
+  int status = 0;
+  int tip = 0;
+  WNDPROC labelProc = nullptr;
+  WNDPROC tipProc = nullptr;
+};
+Sets g_sets;
+
+LRESULT CALLBACK CountingLabel(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SETTEXT) ++g_sets.status;
+  return CallWindowProcW(g_sets.labelProc, hwnd, message, wparam, lparam);
+}
+
+LRESULT CALLBACK CountingTip(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == TTM_UPDATETIPTEXTW || message == TTM_ACTIVATE) ++g_sets.tip;
+  return CallWindowProcW(g_sets.tipProc, hwnd, message, wparam, lparam);
+}
+
+BOOL CALLBACK FindTip(HWND hwnd, LPARAM found) {
+  wchar_t cls[32];
+  if (GetClassNameW(hwnd, cls, 32) && lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0) {
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(ProcessEventsTest, StatusAndTipSetOnlyWhenTheirTextChanges) {
+  INITCOMMONCONTROLSEX icc;
+  ZeroMemory(&icc, sizeof(icc));
+  icc.dwSize = sizeof(icc);
+  icc.dwICC = ICC_WIN95_CLASSES;
+  ASSERT_TRUE(InitCommonControlsEx(&icc));
+  HWND label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, form_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLabel1)),
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(label, nullptr);
+  g_sets = Sets();
+  g_sets.labelProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingLabel)));
+
+  for (const char* text : {"正在转换, 已转换 4%.", "正在转换, 已转换 4%.", "正在转换, 已转换 4%.",
+                           "正在转换, 已转换 5%.", "正在转换, 已转换 4%."})
+    platform_.SetStatus(text);
+  EXPECT_EQ(g_sets.status, 3);
+  wchar_t shown[64] = {};
+  GetWindowTextW(label, shown, 64);
+  EXPECT_STREQ(shown, L"正在转换, 已转换 4%.");
+  // An empty text is a text too, once something else is shown.
+  platform_.SetStatus("");
+  platform_.SetStatus("");
+  EXPECT_EQ(g_sets.status, 4);
+
+  // No tooltip is made for nothing; the first words make it.
+  platform_.SetStatusTip("");
+  platform_.SetStatusTip("Exiting...");
+  HWND tip = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindTip, reinterpret_cast<LPARAM>(&tip));
+  ASSERT_NE(tip, nullptr);
+  g_sets.tipProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingTip)));
+  platform_.SetStatusTip("Exiting...");
+  EXPECT_EQ(g_sets.tip, 0) << "the same words again";
+  platform_.SetStatusTip("Cannot open file/device.");
+  EXPECT_GT(g_sets.tip, 0) << "new words";
+  const int before = g_sets.tip;
+  platform_.SetStatusTip("");
+  platform_.SetStatusTip("");
+  EXPECT_GT(g_sets.tip, before) << "cleared once";
+  const int cleared = g_sets.tip;
+  platform_.SetStatusTip("");
+  EXPECT_EQ(g_sets.tip, cleared);
+
+  SetWindowLongPtrW(tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_sets.tipProc));
+  SetWindowLongPtrW(label, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_sets.labelProc));
 }
 
 }  // namespace
