@@ -247,7 +247,7 @@ TEST_F(RealEncoder, DamagedVideosEndByThemselves) {
   ASSERT_FALSE(names.empty()) << "no damaged videos in the media folder";
   for (const std::wstring& name : names) {
     for (bool clip : {false, true}) {
-      SCOPED_TRACE(std::string(ToAnsiBytes(name)) + (clip ? " (clip)" : " (whole)"));
+      SCOPED_TRACE(Utf8(name) + (clip ? " (clip)" : " (whole)"));
       const std::wstring output = app_.File(L"damaged.mp3");
       Ending ending = RunEncoder(folder + L"\\" + name, output, clip, 20000);
       EXPECT_TRUE(ending.byItself) << "still running after 20 s";
@@ -263,7 +263,7 @@ TEST_F(RealEncoder, DamagedVideoFailsByItselfAndLeavesNoEncoder) {
   app_.SetPaths(Media(L"damaged\\") + kDamagedForTheWindow, app_.File(L"damaged.mp3"));
   app_.PostStart();
   EXPECT_TRUE(app_.WatchUntilFinal(60000)) << "the run did not end within 60 s";
-  EXPECT_TRUE(StartsWith(app_.Status(), kFailed)) << ToAnsiBytes(app_.Status());
+  EXPECT_TRUE(StartsWith(app_.Status(), kFailed)) << Utf8(app_.Status());
   EXPECT_TRUE(WaitFor([&] { return app_.OwnEncoders().empty(); }, 5000)) << "an encoder is left";
 }
 

@@ -120,4 +120,7 @@ class App {
   std::vector<std::wstring> seen_;
 };
 
+// A text in UTF-8, for the tests' messages and the stand-in's records.
+std::string Utf8(const std::wstring& text);
+
 }  // namespace vorelda::reliability

@@ -22,16 +22,6 @@ namespace vorelda::reliability {
 
 using namespace vorelda::reliability;
 
-inline std::string Utf8(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
-                        nullptr, nullptr);
-  return out;
-}
-
 // The command line the program should hand to the encoder.
 inline std::wstring Expected(const App& app, const std::wstring& clip, const std::wstring& input,
                       const std::wstring& output) {
