@@ -25,6 +25,7 @@
 #include "mp3/mp3files.h"
 #include "mp3/mp3length.h"
 #include "window/controller.h"
+#include "system/text_win32.h"
 #include "window/font_win32.h"
 
 namespace vorelda::windowtest {
@@ -323,15 +324,7 @@ inline bool Exists(const std::wstring& path) {
 }
 
 // The text in UTF-8.
-inline std::string Utf8Bytes(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
-                        nullptr, nullptr);
-  return out;
-}
+inline std::string Utf8Bytes(const std::wstring& text) { return Narrow(text); }
 
 // The text in the system's ANSI code page, as a program of the byte
 // functions sees it; "<unencodable>" where the code page lacks a character.
