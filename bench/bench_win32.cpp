@@ -329,6 +329,7 @@ int BareChild(const std::string& folder) {
   const vorelda::RunOptions tool = vorelda::Win32StartOptions();
   std::vector<char> buffer(static_cast<size_t>(tool.chunkSize));
   const double started = NowMs();
+  const double cpuBefore = SelfCpuSeconds();
   unsigned long error = 0;
   if (child->Launch(command, &error) != vorelda::LaunchStatus::Started) {
     std::fprintf(stderr, "bench_win32: cannot start %s\n", command.cmdLine.c_str());
@@ -341,8 +342,9 @@ int BareChild(const std::string& folder) {
   }
   vorelda::ChildExit exit = child->Status(60000);
   const double ended = NowMs();
+  const double cpu = SelfCpuSeconds() - cpuBefore;
   child->Close();
-  std::printf("wall_s=%.3f exit=%d\n", (ended - started) / 1000.0,
+  std::printf("wall_s=%.3f self_cpu_s=%.3f exit=%d\n", (ended - started) / 1000.0, cpu,
               exit.kind == vorelda::ChildExit::Exited ? exit.code : -1);
   return 0;
 }

@@ -307,7 +307,7 @@ win32_bench() {
   local tnew=() told=() tnew_rate=() told_rate=() tnew_long=() told_long=() pipe_new=
   local kind line last_tool= last_bare= last_wbare= wbare_wall=() wpair=()
   local rtool_wall=() rbare_wall=() rpair=() last_rtool= last_rbare=
-  local rdeb_wall=() epair=() last_rdeb= rcpu=() rper_min=()
+  local rdeb_wall=() epair=() last_rdeb= rcpu=() rper_min=() pline=() wline=()
   while read -r kind line; do
     case $kind in
       rtool)
@@ -333,6 +333,8 @@ win32_bench() {
         [ "$(field "$line" exit)" = 0 ] || note "Windows $kind run: $line"
         last_wbare=$(field "$line" wall_s)
         wbare_wall+=("$last_wbare")
+        [ -n "$(field "$line" self_cpu_s)" ] &&
+          wline+=("$(calc %.1f "1000000 * $(field "$line" self_cpu_s) / $frames")")
         ;;
       tnew | told)
         [ "$(field "$line" end)" = ended ] && [ -n "$(field "$line" blocked_ms)" ] ||
@@ -356,6 +358,8 @@ win32_bench() {
           tool)
             last_tool=$(field "$line" wall_s)
             tool_wall+=("$last_tool")
+            [ -n "$(field "$line" self_cpu_s)" ] &&
+              pline+=("$(calc %.1f "1000000 * $(field "$line" self_cpu_s) / $frames")")
             ;;
           ftool)
             ftool_wall+=("$(field "$line" wall_s)")
@@ -453,6 +457,9 @@ win32_bench() {
   echo "2b. tool CPU per minute of encoding (the zip's mencoder.exe, the tool runs of 1):" \
     "$(spread %.0f "${rper_min[@]}") ms (tool $(spread %.2f "${rcpu[@]}") s of CPU)" \
     "  target <= 3500 ms  $(verdict "$rpm" "<=" 3500)"
+  echo "   (per status line, for information: the paced stand-in writes one a frame; the tool" \
+    "$(spread %.1f "${pline[@]}") us of CPU, the program's reader alone, without the run loop and" \
+    "the window, $(spread %.1f "${wline[@]}") us)"
   echo "3. peak working set: short replay $(spread %.0f "${hwm_short[@]}") KiB, long $(spread %.0f "${hwm_long[@]}") KiB"
   echo "   ratio long/short $mratio  target <= 1.10  $(verdict "$mratio" "<=" 1.10)"
   echo "4. abort, WM_TIMER click to the end of the run (worst of $reps judged):"

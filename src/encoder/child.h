@@ -37,12 +37,17 @@ class Child {
   virtual LaunchStatus Launch(const EncoderCommand& command, unsigned long* systemError) = 0;
 
   // Waits at most timeoutMs for output. May return early (Idle) when the
-  // window has input to process.
+  // window has input to process. After a read that filled its buffer it may
+  // answer Readable without looking: the output streams, and a look would
+  // cost as much as the read.
   virtual WaitStatus Wait(int timeoutMs) = 0;
 
-  // Reads at most size bytes of waiting output. Returns the count, or 0 when
-  // the output has ended or the read failed.
+  // Reads at most size bytes of waiting output. Returns the count; 0 when
+  // the output has ended or the read failed; kNothingYet when a Readable
+  // that did not look found nothing after all (wait again). Never blocks
+  // after a Readable.
   virtual long Read(char* buffer, long size) = 0;
+  static constexpr long kNothingYet = -1;
 
   // How the child stands now, waiting at most waitMs for it to finish.
   virtual ChildExit Status(int waitMs) = 0;

@@ -140,8 +140,12 @@ class PosixChild : public Child {
       close(fds[0]);
       return LaunchStatus::NotFound;
     }
+    // The read end never blocks: a read after a full one goes without a
+    // poll first, and finds out itself whether more has come.
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     pid_ = pid;
     readFd_ = fds[0];
+    more_ = false;
     reaped_ = false;
     exit_ = ChildExit{};
     return LaunchStatus::Started;
@@ -149,6 +153,9 @@ class PosixChild : public Child {
 
   WaitStatus Wait(int timeoutMs) override {
     if (readFd_ < 0) return WaitStatus::Ended;
+    // The last read filled its buffer: the encoder's output is streaming,
+    // and more is there as a rule.
+    if (more_) return WaitStatus::Readable;
     struct pollfd p;
     p.fd = readFd_;
     p.events = POLLIN;
@@ -164,8 +171,13 @@ class PosixChild : public Child {
     if (readFd_ < 0 || size <= 0) return 0;
     for (;;) {
       ssize_t n = read(readFd_, buffer, static_cast<size_t>(size));
-      if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return 0;
+      if (n >= 0) {
+        more_ = n == size;
+        return static_cast<long>(n);
+      }
+      if (errno == EINTR) continue;
+      more_ = false;
+      return errno == EAGAIN || errno == EWOULDBLOCK ? kNothingYet : 0;
     }
   }
 
@@ -187,6 +199,7 @@ class PosixChild : public Child {
       close(readFd_);
       readFd_ = -1;
     }
+    more_ = false;
     if (pid_ > 0 && !reaped_ && !TryReap()) RememberUnreaped(pid_);
     pid_ = -1;
     reaped_ = false;
@@ -269,6 +282,7 @@ class PosixChild : public Child {
 
   pid_t pid_ = -1;
   int readFd_ = -1;
+  bool more_ = false;  // the last read filled its buffer
   bool reaped_ = false;
   ChildExit exit_;
 };

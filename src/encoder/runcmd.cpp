@@ -164,6 +164,7 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     }
 
     long n = child.Read(buffer.data(), chunkSize);
+    if (n == Child::kNothingYet) continue;  // a streaming guess that found the pipe empty
     if (n <= 0) break;
     quietSinceExit = false;
     lastOutput = Clock::now();

@@ -42,7 +42,7 @@ RunOptions DefaultStartOptions() {
   o.timeoutSecs = 0;
   o.keepAll = false;  // only the tail is used: memory stays flat on long runs
   o.gatherMs = 10;    // fewer wake-ups while the encoder streams status lines
-  o.serveEveryMs = 10;  // the window served a hundred times a second, not once a read
+  o.serveEveryMs = 30;  // the window served some thirty times a second, not once a read
   o.stalledMs = kStalledMs;
   return o;
 }

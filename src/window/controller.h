@@ -44,7 +44,7 @@ class ControllerPlatform {
 };
 
 // The run Start asks for: 256-byte chunks, no time limit, only a tail and
-// the lines worth reading kept, the window served every 10 ms while output
+// the lines worth reading kept, the window served every 30 ms while output
 // streams, a stuck encoder ended after kStalledMs.
 RunOptions DefaultStartOptions();
 

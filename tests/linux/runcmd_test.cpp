@@ -166,6 +166,33 @@ TEST_F(EncoderRun, OddFileNameConvertsToExactlyTheExpectedOutput) {
   EXPECT_NEAR(AudioSeconds(dir / (name + ".mp3")), 90.0, 0.5);
 }
 
+// The encoder we ship writes its status line when the percentage changes and
+// ten times a second otherwise, not once a frame, and always the newest one
+// before its summary: the last line shows where the input ended.
+TEST_F(EncoderRun, TheEncoderWritesItsStatusLineAtAPaceThePipeCanTake) {
+  EncoderJob job;
+  job.input = video;
+  job.output = dir / "out.mp3";
+  EncoderCommand command;
+  command.argv = MakeArgs(encoder, job);
+  RunOptions options;
+  options.keepAll = true;
+  const auto started = std::chrono::steady_clock::now();
+  RunOutcome out = Run(command, options);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(out.end, RunEnd::OutputEnded);
+  std::vector<double> positions;
+  for (size_t at = out.text.find("Pos:"); at != std::string::npos; at = out.text.find("Pos:", at + 1))
+    positions.push_back(std::atof(out.text.c_str() + at + 4));
+  // 2250 frames; a line a percent, ten a second, the first and the last.
+  EXPECT_GE(positions.size(), 2u);
+  EXPECT_LE(positions.size(), 101 + 10 * static_cast<size_t>(seconds + 1) + 2) << out.text;
+  ASSERT_FALSE(positions.empty());
+  EXPECT_GT(positions.back(), 89.5) << "the newest line is written before the summary";
+  EXPECT_EQ(host.statuses.back(), kStatusPrefix + "100%.");
+}
+
 TEST_F(EncoderRun, ErrorsComeBackAsTexts) {
   EXPECT_EQ(Run(EncoderCommand{}).text, "");
   EXPECT_EQ(Run(EncoderCommand{}).end, RunEnd::EmptyCommand);
@@ -441,6 +468,42 @@ TEST(EncoderLocate, ThePackagesOwnEncoderComesFirst) {
     EXPECT_EQ(where.encoderPath, expected);
     EXPECT_EQ(where.programFolder, root + "usr/bin");
   }
+}
+
+// While output streams the reader skips the look before a read; when the
+// encoder then falls silent right after a full read, the read must say so at
+// once instead of blocking the window until the next line.
+TEST(EncoderPipe, AReadAfterAFullOneNeverBlocks) {
+  std::unique_ptr<Child> child = NewChild();
+  EncoderCommand command;
+  command.argv = {"sh", "-c", "head -c 512 /dev/zero | tr '\\0' x; sleep 1; printf end"};
+  unsigned long error = 0;
+  ASSERT_EQ(child->Launch(command, &error), LaunchStatus::Started);
+  char buffer[256];
+  std::string got;
+  int nothingYet = 0;
+  auto started = std::chrono::steady_clock::now();
+  for (;;) {
+    WaitStatus w = child->Wait(50);
+    if (w == WaitStatus::Ended) break;
+    if (w != WaitStatus::Readable) continue;
+    auto before = std::chrono::steady_clock::now();
+    long n = child->Read(buffer, sizeof(buffer));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500))
+        << "a read blocked after " << got.size() << " bytes";
+    if (n == Child::kNothingYet) {
+      ++nothingYet;
+      continue;
+    }
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, std::string(512, 'x') + "end");
+  // Two full reads, then a guess that found the pipe empty; the next wait
+  // looked again and slept until "end".
+  EXPECT_EQ(nothingYet, 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  child->Close();
 }
 
 TEST(EncoderDecode, InvalidUtf8IsReplaced) {
