@@ -173,8 +173,11 @@ TEST_F(EncoderRun, TheEncoderWritesItsStatusLineAtAPaceThePipeCanTake) {
   EncoderJob job;
   job.input = video;
   job.output = dir / "out.mp3";
+  // The tests' encoder is the one on PATH; this one is the build's own.
+  const std::string own = VORELDA_OWN_ENCODER;
+  if (access(own.c_str(), X_OK) != 0) GTEST_SKIP() << "no encoder of the project's own at " << own;
   EncoderCommand command;
-  command.argv = MakeArgs(encoder, job);
+  command.argv = MakeArgs(own, job);
   RunOptions options;
   options.keepAll = true;
   const auto started = std::chrono::steady_clock::now();
