@@ -166,9 +166,9 @@ TEST_F(EncoderRun, OddFileNameConvertsToExactlyTheExpectedOutput) {
   EXPECT_NEAR(AudioSeconds(dir / (name + ".mp3")), 90.0, 0.5);
 }
 
-// The encoder we ship writes its status line when the percentage changes and
-// ten times a second otherwise, not once a frame, and always the newest one
-// before its summary: the last line shows where the input ended.
+// The encoder we ship writes its status line at most once a millisecond, not
+// once a frame, and always the newest one before its summary: the last line
+// shows where the input ended.
 TEST_F(EncoderRun, TheEncoderWritesItsStatusLineAtAPaceThePipeCanTake) {
   EncoderJob job;
   job.input = video;
@@ -188,9 +188,10 @@ TEST_F(EncoderRun, TheEncoderWritesItsStatusLineAtAPaceThePipeCanTake) {
   std::vector<double> positions;
   for (size_t at = out.text.find("Pos:"); at != std::string::npos; at = out.text.find("Pos:", at + 1))
     positions.push_back(std::atof(out.text.c_str() + at + 4));
-  // 2250 frames; a line a percent, ten a second, the first and the last.
+  // 2250 frames, encoded in about a second; a line a millisecond at the
+  // most, and the last.
   EXPECT_GE(positions.size(), 2u);
-  EXPECT_LE(positions.size(), 101 + 10 * static_cast<size_t>(seconds + 1) + 2) << out.text;
+  EXPECT_LE(positions.size(), static_cast<size_t>(1000 * seconds) + 2) << out.text;
   ASSERT_FALSE(positions.empty());
   EXPECT_GT(positions.back(), 89.5) << "the newest line is written before the summary";
   EXPECT_EQ(host.statuses.back(), kStatusPrefix + "100%.");
