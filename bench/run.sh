@@ -238,7 +238,7 @@ win32_bench() {
   echo "== Windows (Wine): Win32 run loop (RunCmd, message pump, Static status line); $reps runs of each, median (min-max)"
   echo "   bare = the same command line, the pipe drained by a ReadFile loop (4 KiB reads)"
   echo "   Debian's encoder = $debian, the same options and video, its output on a pipe drained by cat"
-  echo "   paced stand-in: $frames frames, 333 us of CPU work and one status line each (MEncoder's pace unpatched, a line a frame)"
+  echo "   paced stand-in: $frames frames, 333 us of CPU work and one status line each (the real encoder's pace)"
   echo "   long replay: fake_mencoder flood:$long (MiB of status lines, no work between them); short: flood:$short"
   echo "   timer simulation: the run's waits rounded up to whole 15.625 ms ticks, as Windows times"
   echo "   them; a stand-in writing status lines at 1 MB/s for $tick_secs s times its own waits in WriteFile;"

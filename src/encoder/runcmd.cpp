@@ -168,8 +168,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
     if (n <= 0) break;
     quietSinceExit = false;
     lastOutput = Clock::now();
-    // An encoder may write a status line a frame, thousands a second (ours
-    // writes fewer): the window needs serving far less often than that.
+    // The encoder writes a status line a frame, thousands a second: the
+    // window needs serving far less often than that.
     if (lastOutput - served >= serveEvery) {
       host.ProcessEvents();
       served = lastOutput;
@@ -210,8 +210,8 @@ RunOutcome RunCmd(const EncoderCommand& command, const RunOptions& options, Chil
       out.end = RunEnd::Aborted;
       break;
     }
-    // A short read has emptied the pipe. An encoder may write a status line
-    // a frame, and waking for each of them costs the loop more than its
+    // A short read has emptied the pipe. The encoder writes one status line
+    // per frame, and waking for each of them costs the loop more than its
     // reading; a moment's pause lets the next reads find whole chunks.
     if (n < chunkSize && options.gatherMs > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(options.gatherMs));

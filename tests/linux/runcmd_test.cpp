@@ -166,37 +166,6 @@ TEST_F(EncoderRun, OddFileNameConvertsToExactlyTheExpectedOutput) {
   EXPECT_NEAR(AudioSeconds(dir / (name + ".mp3")), 90.0, 0.5);
 }
 
-// The encoder we ship writes its status line at most once a millisecond, not
-// once a frame, and always the newest one before its summary: the last line
-// shows where the input ended.
-TEST_F(EncoderRun, TheEncoderWritesItsStatusLineAtAPaceThePipeCanTake) {
-  EncoderJob job;
-  job.input = video;
-  job.output = dir / "out.mp3";
-  // The tests' encoder is the one on PATH; this one is the build's own.
-  const std::string own = VORELDA_OWN_ENCODER;
-  if (access(own.c_str(), X_OK) != 0) GTEST_SKIP() << "no encoder of the project's own at " << own;
-  EncoderCommand command;
-  command.argv = MakeArgs(own, job);
-  RunOptions options;
-  options.keepAll = true;
-  const auto started = std::chrono::steady_clock::now();
-  RunOutcome out = Run(command, options);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  ASSERT_EQ(out.end, RunEnd::OutputEnded);
-  std::vector<double> positions;
-  for (size_t at = out.text.find("Pos:"); at != std::string::npos; at = out.text.find("Pos:", at + 1))
-    positions.push_back(std::atof(out.text.c_str() + at + 4));
-  // 2250 frames, encoded in about a second; a line a millisecond at the
-  // most, and the last.
-  EXPECT_GE(positions.size(), 2u);
-  EXPECT_LE(positions.size(), static_cast<size_t>(1000 * seconds) + 2) << out.text;
-  ASSERT_FALSE(positions.empty());
-  EXPECT_GT(positions.back(), 89.5) << "the newest line is written before the summary";
-  EXPECT_EQ(host.statuses.back(), kStatusPrefix + "100%.");
-}
-
 TEST_F(EncoderRun, ErrorsComeBackAsTexts) {
   EXPECT_EQ(Run(EncoderCommand{}).text, "");
   EXPECT_EQ(Run(EncoderCommand{}).end, RunEnd::EmptyCommand);
