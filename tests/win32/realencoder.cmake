@@ -14,7 +14,7 @@ if(VORELDA_MENCODER_DIR AND TARGET vorelda AND TARGET zip)
   target_compile_definitions(realencoder_test PRIVATE
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   target_compile_options(realencoder_test PRIVATE -Wall -Wextra)
-  target_link_libraries(realencoder_test PRIVATE gtest psapi user32 kernel32)
+  target_link_libraries(realencoder_test PRIVATE vorelda_platform gtest psapi user32 kernel32)
   set_target_properties(realencoder_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})
   add_dependencies(realencoder_test vorelda zip)
 

@@ -17,7 +17,7 @@ target_include_directories(reliability_win32_test PRIVATE
 target_compile_definitions(reliability_win32_test PRIVATE
   UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_compile_options(reliability_win32_test PRIVATE -Wall -Wextra)
-target_link_libraries(reliability_win32_test PRIVATE gtest psapi user32 kernel32)
+target_link_libraries(reliability_win32_test PRIVATE vorelda_platform gtest psapi user32 kernel32)
 set_target_properties(reliability_win32_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORELDA_TEST_BIN})
 
 if(TARGET vorelda AND TARGET fake_mencoder)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "system/text_win32.h"
 #include "window/layout_win32.h"
 
 namespace vorelda::reliability {
@@ -319,14 +320,6 @@ std::vector<DWORD> App::OwnEncoders() {
   return own;
 }
 
-std::string Utf8(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
-                        nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const std::wstring& text) { return Narrow(text); }
 
 }  // namespace vorelda::reliability
