@@ -450,13 +450,14 @@ class WindowTest : public ::testing::Test {
     SetTextOf(Control("Text4"), length);
   }
 
-  // Watches the status line until it shows `last`; every text seen on the
-  // way is kept.
-  bool WatchStatusUntil(const std::wstring& last, DWORD timeoutMs) {
+  // Watches the status line until it shows `last` (and `also` holds, when
+  // given); every text seen on the way is kept.
+  bool WatchStatusUntil(const std::wstring& last, DWORD timeoutMs,
+                        const std::function<bool()>& also = {}) {
     return WaitFor([&] {
       std::wstring s = Status();
       if (seen_.empty() || seen_.back() != s) seen_.push_back(s);
-      return s == last;
+      return s == last && (!also || also());
     }, timeoutMs);
   }
 

@@ -57,11 +57,8 @@ TEST_F(WindowTest, NamesOutsideTheCodePageArePickedDroppedAndConverted) {
     Click("Command1");
     // The run before ended on the same status: this one has ended once the
     // stand-in has recorded its command line and the status is back.
-    ASSERT_TRUE(WaitFor([&] {
-      std::wstring s = Status();
-      if (seen_.empty() || seen_.back() != s) seen_.push_back(s);
-      return s == kDone && Exists(args);
-    }, 60000)) << "status: " << seen_.size() << " texts seen";
+    ASSERT_TRUE(WatchStatusUntil(kDone, 60000, [&] { return Exists(args); }))
+        << "status: " << seen_.size() << " texts seen";
     EXPECT_TRUE(SawProgress());
     EXPECT_EQ(ReadBytes(output), video);
     EXPECT_EQ(ReadBytes(args),
@@ -125,11 +122,8 @@ TEST_F(WindowTest, RealEncoderConvertsANameOutsideTheCodePage) {
     Click("Command1");
     // The run before ended on the same status: this one has ended once the
     // status is back and the new output is there.
-    ASSERT_TRUE(WaitFor([&] {
-      std::wstring s = Status();
-      if (seen_.empty() || seen_.back() != s) seen_.push_back(s);
-      return s == kDone && Exists(output);
-    }, 120000)) << "last status: " << (seen_.empty() ? 0 : seen_.back().size()) << " chars";
+    ASSERT_TRUE(WatchStatusUntil(kDone, 120000, [&] { return Exists(output); }))
+        << "last status: " << (seen_.empty() ? 0 : seen_.back().size()) << " chars";
     EXPECT_TRUE(SawProgress());
     const std::string mp3 = ReadBytes(output);
     ASSERT_GE(mp3.size(), 2u);
